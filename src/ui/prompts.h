@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace clavora {
+
+class AppContext;
+
+// A profile as the chooser hands it back: database id and name.
+using ProfileChoice = std::pair<int, QString>;
+
+// Every message box, question, file or folder chooser, colour chooser and modal chooser dialog
+// of the program goes through here, so that tests answer them instead of blocking on a dialog.
+class Prompts {
+public:
+    enum class Icon { Information, Warning, Error };
+
+    virtual ~Prompts() = default;
+
+    virtual void message(QWidget* parent, Icon icon, const QString& title, const QString& text) = 0;
+    void info(QWidget* parent, const QString& title, const QString& text) { message(parent, Icon::Information, title, text); }
+    void warning(QWidget* parent, const QString& title, const QString& text) { message(parent, Icon::Warning, title, text); }
+    void error(QWidget* parent, const QString& title, const QString& text) { message(parent, Icon::Error, title, text); }
+
+    // Yes/No question; true for yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // File and folder choosers; an empty text means the learner cancelled.
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
+    virtual QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,
+                              const QString& filter) = 0;
+    virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) = 0;
+    virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial, const QString& title) = 0;
+
+    // The modal profile chooser; no value when it was cancelled or the program was quit from it.
+    virtual std::optional<ProfileChoice> choose_profile(QWidget* parent, AppContext* app, bool allow_cancel) = 0;
+};
+
+// The real dialogs.
+class QtPrompts : public Prompts {
+public:
+    void message(QWidget* parent, Icon icon, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
+    QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,
+                      const QString& filter) override;
+    QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) override;
+    std::optional<QColor> choose_color(QWidget* parent, const QColor& initial, const QString& title) override;
+    std::optional<ProfileChoice> choose_profile(QWidget* parent, AppContext* app, bool allow_cancel) override;
+};
+
+} // namespace clavora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace clavora::test {
+
+// A fresh home folder for one test: HOME points into a temporary folder (APPDATA is cleared)
+// for the object's lifetime, then both are put back.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    // ~/.local/share/Clavora inside the temporary home.
+    QString app_dir() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_home_;
+    QByteArray old_appdata_;
+    bool had_home_ = false;
+    bool had_appdata_ = false;
+};
+
+// Path of a fixture file under tests/data.
+QString data_path(const QString& relative);
+
+// Whole content of a file, or an empty array when it cannot be read.
+QByteArray read_file(const QString& path);
+bool write_file(const QString& path, const QByteArray& bytes);
+
+} // namespace clavora::test

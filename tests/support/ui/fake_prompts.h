@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/prompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace clavora::test {
+
+// Records every prompt and answers from queues; an empty queue gives the "cancel" answer
+// (no, empty path, no colour, no profile).
+class FakePrompts final : public Prompts {
+public:
+    struct Shown {
+        QString kind;  // "info", "warning", "error", "question", "open", "save", "folder", "color", "profile"
+        QString title;
+        QString text;
+    };
+
+    QList<Shown> shown;
+    QQueue<bool> yes_no_answers;
+    QQueue<QString> path_answers;
+    QQueue<QColor> color_answers;
+    QQueue<std::optional<ProfileChoice>> profile_answers;
+    QList<bool> profile_allow_cancel;  // allow_cancel of each chooser opened
+
+    void message(QWidget*, Icon icon, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+    QString open_file(QWidget*, const QString& title, const QString& filter) override;
+    QString save_file(QWidget*, const QString& title, const QString& suggested_name, const QString& filter) override;
+    QString choose_folder(QWidget*, const QString& title, const QString& start_dir) override;
+    std::optional<QColor> choose_color(QWidget*, const QColor& initial, const QString& title) override;
+    std::optional<ProfileChoice> choose_profile(QWidget*, AppContext*, bool allow_cancel) override;
+
+    // The kinds of everything shown so far, in order ("info", "warning", ...).
+    QStringList kinds() const;
+};
+
+} // namespace clavora::test
