@@ -559,9 +559,11 @@ private slots:
     {
         // A callback that rebuilds the keyboard from inside a key's own click.
         Fixture f;
+        // The character is read after the rebuild, so it must outlive the old key's handler
+        // (the sanitizer build checks).
         f.kb->set_click_callback([&f](const QString& ch) {
-            f.typed << ch;
             f.kb->update_layout(QStringLiteral("DVORAK"));
+            f.typed << ch;
         });
         f.click(f.key("a"));
         QCOMPARE(f.typed, QStringList({"a"}));
