@@ -430,7 +430,7 @@ private slots:
         const QString path = lessons_folder(home) + QStringLiteral("/grand.txt");
         QByteArray content("# Leçon 2 - Grand\n");
         const QByteArray line("Le développement requiert une maîtrise solide du clavier 😀.\n");
-        const int lines = 60000;  // about 4 MB
+        const int lines = 120000;  // about 8 MB
         content.reserve(content.size() + line.size() * (lines + lines / 100));
         for (int i = 0; i < lines; ++i) {
             content += line;
