@@ -1,0 +1,346 @@
+#include "ui/lesson_selector.h"
+
+#include "core/config.h"
+#include "core/database.h"
+#include "core/i18n.h"
+#include "core/lessons.h"
+#include "temp_home.h"
+#include "test_app.h"
+#include "ui/flat_button.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTest>
+
+#include <memory>
+
+using namespace clavora;
+using clavora::test::TestApp;
+
+namespace {
+
+const QString FIRST_FILE = QStringLiteral("01_rangee_base_index.txt");
+const QString THIRD_FILE = QStringLiteral("03_rangee_haute.txt");
+
+// Sessions of one lesson as (cpm, accuracy) pairs.
+using Sessions = QList<std::pair<int, double>>;
+
+// The real stores on a fresh home folder: the configuration writes the ten built-in lessons.
+struct Fixture {
+    test::TempHome home;
+    Config config;
+    TestApp app;
+    Database db{config.data_dir, app.fake_clock};
+    LessonManager lesson_mgr{config.lessons_dir};
+    std::unique_ptr<LessonSelector> page;
+
+    Fixture()
+    {
+        app.config_mgr = &config;
+        app.db = &db;
+        app.lesson_mgr = &lesson_mgr;
+        page = std::make_unique<LessonSelector>(nullptr, &app);
+        page->resize(1180, 850);
+    }
+
+    void save(const QString& file, int cpm, double accuracy)
+    {
+        const std::optional<Lesson> lesson = lesson_mgr.get_by_file(file);
+        if (!lesson)
+            qFatal("no lesson %s", qPrintable(file));
+        db.save_session(lesson->name, file, cpm, cpm / 5, accuracy, 3, 42.0, 300, QStringLiteral("AZERTY"));
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < page->listbox->count(); ++i)
+            out << page->listbox->item(i)->text();
+        return out;
+    }
+
+    int row_of(const QString& file) const
+    {
+        for (std::size_t i = 0; i < page->lessons.size(); ++i)
+            if (page->lessons[i].filename == file)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    void select_row(int row) const { page->listbox->setCurrentRow(row); }
+
+    QStringList info() const
+    {
+        return {page->info_name->text(), page->info_desc->text(), page->info_stats->text()};
+    }
+};
+
+// A stand-in for the game page: it only records the lessons handed to it.
+class FakeCascade : public QWidget {
+public:
+    QStringList received;
+    void set_lesson(const Lesson& lesson) { received << lesson.filename; }
+};
+
+} // namespace
+
+class TestLessonSelector : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_start_lists_builtin_lessons_never_played()
+    {
+        Fixture f;
+        QCOMPARE(f.page->listbox->count(), 0);  // nothing is read before the first refresh
+        QVERIFY(!f.page->selected_lesson);
+
+        f.page->refresh();
+        const QStringList rows = f.rows();
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first(), QStringLiteral("  ○  Rangée de base : index"));
+        QCOMPARE(rows.last(), QStringLiteral("  ○  Symboles de programmation"));
+        for (const QString& row : rows)
+            QVERIFY2(row.startsWith(QStringLiteral("  ○  ")), qPrintable(row));
+
+        QCOMPARE(f.page->listbox->currentRow(), 0);
+        QVERIFY(f.page->listbox->item(0)->isSelected());
+        QVERIFY(f.page->selected_lesson);
+        QCOMPARE(f.page->selected_lesson->filename, FIRST_FILE);
+        QCOMPARE(f.info(), (QStringList{QStringLiteral("Rangée de base : index"),
+                                        QStringLiteral("Les touches f g h j avec les index"),
+                                        QStringLiteral("125 caractères • Jamais joué")}));
+    }
+
+    void stored_progress_sets_icon_and_statistics_data()
+    {
+        QTest::addColumn<Sessions>("sessions");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("stats");
+        // 85.25 is exact in binary: the one decimal rounds the tie to even.
+        QTest::newRow("one attempt below 90") << Sessions{{150, 85.25}} << QStringLiteral("▶")
+                                              << QStringLiteral("Meilleur : 150 CPM  •  85.2%  •  1 essai(s)");
+        QTest::newRow("just short of 90") << Sessions{{120, 89.99}} << QStringLiteral("▶")
+                                          << QStringLiteral("Meilleur : 120 CPM  •  90.0%  •  1 essai(s)");
+        QTest::newRow("exactly 90 completes") << Sessions{{130, 90.0}} << QStringLiteral("✅")
+                                              << QStringLiteral("Meilleur : 130 CPM  •  90.0%  •  1 essai(s)");
+        QTest::newRow("bests of different sessions") << Sessions{{200, 85.0}, {150, 97.0}} << QStringLiteral("✅")
+                                                     << QStringLiteral("Meilleur : 200 CPM  •  97.0%  •  2 essai(s)");
+        QTest::newRow("completed stays completed") << Sessions{{180, 95.0}, {90, 50.0}, {100, 60.0}}
+                                                   << QStringLiteral("✅")
+                                                   << QStringLiteral("Meilleur : 180 CPM  •  95.0%  •  3 essai(s)");
+    }
+    void stored_progress_sets_icon_and_statistics()
+    {
+        QFETCH(Sessions, sessions);
+        QFETCH(QString, icon);
+        QFETCH(QString, stats);
+        Fixture f;
+        f.page->refresh();
+        for (const auto& [cpm, accuracy] : sessions)
+            f.save(THIRD_FILE, cpm, accuracy);
+
+        f.page->refresh();
+        const int row = f.row_of(THIRD_FILE);
+        QCOMPARE(row, 2);
+        QCOMPARE(f.rows().at(row), QStringLiteral("  ") + icon + QStringLiteral("  Rangée haute"));
+        // Only that lesson was played.
+        for (int i = 0; i < f.page->listbox->count(); ++i)
+            if (i != row)
+                QVERIFY2(f.rows().at(i).startsWith(QStringLiteral("  ○  ")), qPrintable(f.rows().at(i)));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("125 caractères • Jamais joué"));
+
+        f.select_row(row);
+        QCOMPARE(f.page->selected_lesson->filename, THIRD_FILE);
+        QCOMPARE(f.page->info_name->text(), QStringLiteral("Rangée haute"));
+        QCOMPARE(f.page->info_stats->text(), stats);
+    }
+
+    void statistics_line_is_read_at_each_selection()
+    {
+        // The list icons wait for the next refresh, the info line of a newly selected row does not.
+        Fixture f;
+        f.page->refresh();
+        f.save(THIRD_FILE, 160, 70.0);
+        QCOMPARE(f.rows().at(2), QStringLiteral("  ○  Rangée haute"));
+        f.select_row(2);
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 160 CPM  •  70.0%  •  1 essai(s)"));
+    }
+
+    void refresh_brings_selection_back_to_first_row()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.select_row(4);
+        QCOMPARE(f.page->selected_lesson->filename, f.page->lessons[4].filename);
+        QCOMPARE(f.page->info_name->text(), f.page->lessons[4].name);
+        QVERIFY(f.page->info_name->text() != QStringLiteral("Rangée de base : index"));
+
+        f.page->refresh();
+        QCOMPARE(f.page->listbox->currentRow(), 0);
+        QCOMPARE(f.page->listbox->selectedItems().size(), 1);
+        QCOMPARE(f.page->selected_lesson->filename, FIRST_FILE);
+        QCOMPARE(f.page->info_name->text(), QStringLiteral("Rangée de base : index"));
+    }
+
+    void losing_the_selection_changes_nothing()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.select_row(3);
+        const QStringList before = f.info();
+        const QString file = f.page->selected_lesson->filename;
+        f.page->listbox->clearSelection();
+        QCOMPARE(f.page->selected_lesson->filename, file);
+        QCOMPARE(f.info(), before);
+    }
+
+    void refresh_follows_the_active_profile()
+    {
+        Fixture f;
+        f.save(FIRST_FILE, 210, 98.0);
+        f.page->refresh();
+        QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 210 CPM  •  98.0%  •  1 essai(s)"));
+
+        const int other = f.db.create_user(QStringLiteral("Léa"));
+        f.db.set_current_user(other, QStringLiteral("Léa"));
+        f.page->refresh();
+        QCOMPARE(f.rows().first(), QStringLiteral("  ○  Rangée de base : index"));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("125 caractères • Jamais joué"));
+    }
+
+    void lesson_without_header_is_listed_last_without_description()
+    {
+        Fixture f;
+        QVERIFY(test::write_file(f.config.lessons_dir + QStringLiteral("/mes_exercices.txt"),
+                                 QByteArray("Un petit texte à taper.\n")));
+        f.page->refresh();
+        QCOMPARE(f.rows().size(), 11);
+        QCOMPARE(f.rows().last(), QStringLiteral("  ○  mes exercices"));
+        f.select_row(10);
+        QCOMPARE(f.info(), (QStringList{QStringLiteral("mes exercices"), QString(),
+                                        QStringLiteral("23 caractères • Jamais joué")}));
+    }
+
+    void empty_lesson_folder()
+    {
+        Fixture f;
+        f.page->refresh();
+        QCOMPARE(f.rows().size(), 10);
+        QDir lessons(f.config.lessons_dir);
+        for (const QString& name : lessons.entryList(QDir::Files))
+            QVERIFY(lessons.remove(name));
+
+        f.page->refresh();
+        QCOMPARE(f.page->listbox->count(), 0);
+        QVERIFY(f.page->lessons.empty());
+        // The lesson described before is gone from the folder; it is no longer offered.
+        QVERIFY(!f.page->selected_lesson);
+        QCOMPARE(f.info(), (QStringList{QString(), QString(), QString()}));
+
+        FakeCascade cascade;
+        f.app.pages.insert(QStringLiteral("cascade"), &cascade);
+        f.page->cascade_btn->click();
+        QVERIFY(cascade.received.isEmpty());
+        QCOMPARE(f.app.shown_pages, QStringList{QStringLiteral("cascade")});
+    }
+
+    void cascade_button_without_a_game_page()
+    {
+        Fixture f;
+        f.page->refresh();
+        // Nothing registered: nothing to show.
+        f.page->cascade_btn->click();
+        QVERIFY(f.app.shown_pages.isEmpty());
+        QCOMPARE(f.page->selected_lesson->filename, FIRST_FILE);
+
+        // A page that cannot take a lesson is still shown.
+        QWidget plain;
+        f.app.pages.insert(QStringLiteral("cascade"), &plain);
+        f.page->cascade_btn->click();
+        QCOMPARE(f.app.shown_pages, QStringList{QStringLiteral("cascade")});
+    }
+
+    void templates_are_translated_before_filling()
+    {
+        set_locale_dir(QStringLiteral(CLAVORA_TEST_LOCALE_DIR));
+        set_language(QStringLiteral("de"));
+        {
+            Fixture f;
+            f.save(THIRD_FILE, 140, 91.25);
+            f.page->refresh();
+            QCOMPARE(f.page->info_stats->text(), QStringLiteral("125 Zeichen • Nie gespielt"));
+            f.select_row(2);
+            QCOMPARE(f.page->info_stats->text(), QStringLiteral("Bestwert: 140 ZPM  •  91.2 %  •  1 Versuch(e)"));
+            // Icons and their blanks stay out of the catalogue; the word behind them is translated.
+            const QList<QLabel*> labels = f.page->findChildren<QLabel*>();
+            QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+                return l->text() == QStringLiteral("📚  Lektionen");
+            }));
+        }
+        set_language(QStringLiteral("fr"));
+        set_locale_dir(QString());
+    }
+
+    void list_panel_keeps_its_width_beside_the_practice_area()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QWidget* practice_area = f.page->paned->widget(1);
+        QCOMPARE(f.page->_left_pane->width(), 300);
+        QCOMPARE(practice_area->x(), f.page->_left_pane->geometry().right() + 1 + 5);
+        QCOMPARE(practice_area->geometry().right(), f.page->paned->width() - 1);
+
+        // More room goes to the practice area.
+        f.page->resize(1400, 850);
+        QTRY_COMPARE(f.page->paned->width(), 1400 - 20);
+        QCOMPARE(f.page->_left_pane->width(), 300);
+
+        // Dragging the sash stops at the minimum widths of both panes.
+        f.page->paned->setSizes({100, 2000});
+        QCOMPARE(f.page->_left_pane->width(), 260);
+        f.page->paned->setSizes({2000, 100});
+        QCOMPARE(practice_area->width(), 400);
+
+        // The selected row is drawn white on the accent colour, the others on the surface.
+        const QImage img = f.page->listbox->viewport()->grab().toImage();
+        const QRect first = f.page->listbox->visualItemRect(f.page->listbox->item(0));
+        const QRect second = f.page->listbox->visualItemRect(f.page->listbox->item(1));
+        const QPoint inside(first.right() - 4, first.center().y());
+        QCOMPARE(QColor(img.pixel(inside * img.devicePixelRatio())), f.app.color(QStringLiteral("accent")));
+        const QPoint other(second.right() - 4, second.center().y());
+        QCOMPARE(QColor(img.pixel(other * img.devicePixelRatio())), f.app.color(QStringLiteral("surface")));
+    }
+
+    void toggle_panel_hides_and_restores_the_list_exactly()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QWidget* practice_area = f.page->paned->widget(1);
+        const QRect left_before = f.page->_left_pane->geometry();
+        const QRect practice_before = practice_area->geometry();
+
+        for (int twice = 0; twice < 2; ++twice) {
+            f.page->toggle_panel(true);
+            QVERIFY(!f.page->_left_pane->isVisible());
+            QTRY_COMPARE(practice_area->geometry(), QRect(QPoint(0, 0), f.page->paned->size()));
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            f.page->toggle_panel(false);
+            QVERIFY(f.page->_left_pane->isVisible());
+            QCOMPARE(f.page->paned->indexOf(f.page->_left_pane), 0);
+            QTRY_COMPARE(f.page->_left_pane->geometry(), left_before);
+            QTRY_COMPARE(practice_area->geometry(), practice_before);
+        }
+    }
+};
+
+QTEST_MAIN(TestLessonSelector)
+#include "test_lesson_selector.moc"
