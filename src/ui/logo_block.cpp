@@ -80,8 +80,7 @@ LogoBlock::LogoBlock(QWidget* parent, AppContext* app, const QStringList& folder
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(make_separator(this, app->color(QStringLiteral("surface2")), 10, 4));
-
+    // The block stacks upwards from the sidebar's bottom part: the logo sits above its separator.
     frame = new QFrame(this);
     frame->setAutoFillBackground(true);
     QPalette pal = frame->palette();
@@ -95,6 +94,7 @@ LogoBlock::LogoBlock(QWidget* parent, AppContext* app, const QStringList& folder
     padding->setContentsMargins(8, 0, 8, 4);
     padding->addWidget(frame);
     column->addLayout(padding);
+    column->addWidget(make_separator(this, app->color(QStringLiteral("surface2")), 10, 4));
 
     const std::optional<QString> path = find_logo_file(folders);
     if (!path)
