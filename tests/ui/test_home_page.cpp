@@ -1,5 +1,10 @@
+#include "core/database.h"
+#include "fake_prompts.h"
 #include "temp_home.h"
 #include "test_app.h"
+#include "ui/clavora_app.h"
+#include "ui/flat_button.h"
+#include "ui/home_page.h"
 #include "ui/logo_block.h"
 #include "ui/logo_image.h"
 
@@ -10,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 using namespace clavora;
 using namespace clavora::test;
@@ -27,6 +34,48 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
+// A home page on a test application with a real progress database.
+struct Home {
+    QTemporaryDir dir;
+    TestApp app;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<HomePage> page;
+
+    Home()
+    {
+        db = std::make_unique<Database>(dir.path(), app.fake_clock);
+        app.db = db.get();
+        page = std::make_unique<HomePage>(&app.window, &app);
+    }
+
+    void session(const QString& lesson, int cpm, double accuracy, double seconds)
+    {
+        db->save_session(lesson, lesson + ".txt", cpm, cpm / 5, accuracy, 1, seconds, 100, "AZERTY");
+        app.fake_clock.advance(60);
+    }
+
+    QStringList cards() const
+    {
+        QStringList out;
+        for (const char* key : {"sessions_count", "best_wpm", "avg_accuracy", "total_time"})
+            out << page->home_stat_widgets.value(key)->text();
+        return out;
+    }
+};
+
+// The cells of each row of a recent-sessions table, top to bottom, as shown.
+QList<QStringList> table_rows(const QWidget* recent_frame, const QString& name)
+{
+    QList<QStringList> rows;
+    for (const QWidget* row : recent_frame->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly)) {
+        QStringList cells;
+        for (const QLabel* cell : row->findChildren<QLabel*>())
+            cells << cell->text();
+        rows << cells;
+    }
+    return rows;
+}
+
 bool close_to(QRgb pixel, const QColor& expected, int tolerance = 1)
 {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance
@@ -39,6 +88,89 @@ bool close_to(QRgb pixel, const QColor& expected, int tolerance = 1)
 class TestHomePage : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        qputenv("LANGUAGE", "fr");
+    }
+
+    void profile_without_sessions_shows_zeros_and_the_empty_line()
+    {
+        Home h;
+        QCOMPARE(h.cards(), (QStringList{"—", "—", "—", "—"}));
+        h.page->refresh();
+        QCOMPARE(h.cards(), (QStringList{"0", "0", "0.0%", "0s"}));
+        QVERIFY(table_rows(h.page->recent_frame, "recent_row").isEmpty());
+        const auto* line = h.page->recent_frame->findChild<QLabel*>("recent_empty");
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Aucune session pour l'instant. Lancez votre première leçon !"));
+    }
+
+    void cards_and_rows_show_the_stored_sessions()
+    {
+        Home h;
+        h.page->refresh();
+        h.session("Rangée de base", 150, 91.25, 75.4);
+        h.session("Main gauche", 212, 88.0, 3649.6);
+        h.page->refresh();
+        // 91.25 and 88 average to 89.625: one decimal rounds the binary value, ties to even.
+        QCOMPARE(h.cards(), (QStringList{"2", "212", "89.6%", "1h 2m"}));
+        QVERIFY(!h.page->recent_frame->findChild<QLabel*>("recent_empty"));
+        QCOMPARE(table_rows(h.page->recent_frame, "recent_header"),
+                 (QList<QStringList>{{"Date", "Leçon", "CPM", "Précision", "Durée"}}));
+        QCOMPARE(table_rows(h.page->recent_frame, "recent_row"),
+                 (QList<QStringList>{{"2026-03-14 09:27", "Main gauche", "212", "88.0%", "1h 0m"},
+                                     {"2026-03-14 09:26", "Rangée de base", "150", "91.2%", "1m 15s"}}));
+    }
+
+    void seven_sessions_list_the_five_newest_first()
+    {
+        Home h;
+        for (int i = 1; i <= 7; ++i)
+            h.session(QStringLiteral("L%1").arg(i), 100 + i, 90.0, 30.0);
+        h.page->refresh();
+        h.page->refresh();  // a second refresh replaces the table, it does not add to it
+        QStringList lessons;
+        for (const QStringList& row : table_rows(h.page->recent_frame, "recent_row"))
+            lessons << row.value(1);
+        QCOMPARE(lessons, (QStringList{"L7", "L6", "L5", "L4", "L3"}));
+        QCOMPARE(table_rows(h.page->recent_frame, "recent_header").size(), 1);
+    }
+
+    void buttons_lead_into_practice()
+    {
+        Home h;
+        QCOMPARE(h.page->lessons_button->text(), QStringLiteral("▶  Commencer les leçons"));
+        QCOMPARE(h.page->free_button->text(), QStringLiteral("⌨  Pratique libre"));
+        h.page->lessons_button->click();
+        h.page->free_button->click();
+        QCOMPARE(h.app.shown_pages, (QStringList{"lessons", "free"}));
+    }
+
+    void switching_profile_while_home_is_shown_shows_the_new_figures()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        app.db->save_session("Rangée de base", "01.txt", 120, 24, 80.0, 5, 30.0, 60, "AZERTY");
+        const int bea = app.db->create_user(QStringLiteral("Bea"));
+        app.show_page("home");
+        QCOMPARE(app.home_page->home_stat_widgets.value("best_wpm")->text(), QStringLiteral("120"));
+
+        app.db->set_current_user(bea, QStringLiteral("Bea"));
+        app.db->save_session("Main droite", "02.txt", 250, 50, 99.0, 0, 90.0, 300, "AZERTY");
+        app.db->set_current_user(1, QStringLiteral("Défaut"));
+
+        app.set_active_profile(bea, QStringLiteral("Bea"));
+        QStringList cards;
+        for (const char* key : {"sessions_count", "best_wpm", "avg_accuracy", "total_time"})
+            cards << app.home_page->home_stat_widgets.value(key)->text();
+        QCOMPARE(cards, (QStringList{"1", "250", "99.0%", "1m 30s"}));
+        const QList<QStringList> rows = table_rows(app.home_page->recent_frame, "recent_row");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(1), QStringLiteral("Main droite"));
+    }
+
     void logo_height_follows_width_data()
     {
         QTest::addColumn<QSize>("source");

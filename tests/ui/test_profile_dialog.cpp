@@ -2,11 +2,13 @@
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
+#include "ui/clavora_app.h"
 #include "ui/flat_button.h"
 #include "ui/profile_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -209,6 +211,29 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.is_closed());
         QVERIFY(f.app.window.isVisible());
+    }
+
+    void quitting_from_the_chooser_ends_the_program_without_its_closing_step()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        QPointer<ClavoraApp> main = new ClavoraApp(&prompts, &clock);
+        main->show();
+        ProfileDialog* dialog = new ProfileDialog(main, main, false);
+        QPointer<ProfileDialog> dialog_alive(dialog);
+        prompts.yes_no_answers.enqueue(true);
+        dialog->close();  // the window manager's close button
+        QCOMPARE(prompts.kinds(), QStringList{"question"});
+        QVERIFY(dialog->is_closed());
+        QVERIFY(!dialog->result);
+        QVERIFY(!main->isVisible());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main);
+        QVERIFY(!dialog_alive);
+        // on_close would have written the configuration; this way out deliberately does not.
+        QVERIFY(!QFileInfo::exists(home.app_dir() + "/config.json"));
     }
 
     void real_chooser_waits_for_the_learner()
