@@ -161,9 +161,22 @@ std::optional<ProfileChoice> ProfileDialog::wait()
     return result;
 }
 
+bool ProfileDialog::_read_users()
+{
+    // A locked or damaged database is told to the learner; the dialog stays as it was.
+    try {
+        _users = app->db->get_users();
+        return true;
+    } catch (const DatabaseError& e) {
+        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
+        return false;
+    }
+}
+
 void ProfileDialog::_refresh_list(std::optional<int> show_id)
 {
-    _users = app->db->get_users();
+    if (!_read_users())
+        return;
     combo->clear();
     for (const UserRow& user : _users) {
         combo->addItem(user.name);
@@ -179,7 +192,8 @@ void ProfileDialog::_select()
         app->prompts->warning(this, _(QStringLiteral("Selection requise")), _(QStringLiteral("Choisissez un profil.")));
         return;
     }
-    _users = app->db->get_users();
+    if (!_read_users())
+        return;
     for (const UserRow& user : _users) {
         if (user.name == name) {
             result = ProfileChoice{user.id, user.name};
@@ -197,7 +211,8 @@ void ProfileDialog::_create()
         app->prompts->warning(this, _(QStringLiteral("Nom requis")), _(QStringLiteral("Entrez un nom.")));
         return;
     }
-    _users = app->db->get_users();
+    if (!_read_users())
+        return;
     const QString folded = name.toLower();
     for (const UserRow& user : _users) {
         if (user.name.toLower() == folded) {
@@ -205,7 +220,13 @@ void ProfileDialog::_create()
             return;
         }
     }
-    const int id = app->db->create_user(name);
+    int id = 0;
+    try {
+        id = app->db->create_user(name);
+    } catch (const DatabaseError& e) {
+        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
+        return;
+    }
     new_entry->clear();
     _refresh_list(id);
 }

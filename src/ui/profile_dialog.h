@@ -58,6 +58,7 @@ private:
     void _on_close();
     void _finish();
     void _refresh_list(std::optional<int> show_id = std::nullopt);
+    bool _read_users();
 
     QList<UserRow> _users;
     bool _in_close_request = false;

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/sqlite.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -172,6 +174,27 @@ private slots:
         QCOMPARE(f.app.fake_prompts.shown[1].text, QStringLiteral("Choisissez un profil."));
         QVERIFY(!dialog.is_closed());
         QVERIFY(!dialog.result);
+    }
+
+    void locked_database_is_reported_and_the_dialog_stays()
+    {
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app);
+        {
+            // Another program holds the file while the learner creates a profile.
+            sqlite::Connection other(f.db->db_path(), sqlite::Connection::Mode::ReadWrite);
+            other.exec("BEGIN EXCLUSIVE");
+            dialog.new_entry->setText(QStringLiteral("Léa"));
+            dialog.create_button->click();
+            dialog.select_button->click();
+            other.exec("ROLLBACK");
+        }
+        QCOMPARE(f.app.fake_prompts.kinds(), (QStringList{"error", "error"}));
+        QVERIFY(f.app.fake_prompts.shown[0].text.contains(QDir::toNativeSeparators(f.db->db_path())));
+        QVERIFY(!dialog.is_closed());
+        QCOMPARE(dialog.new_entry->text(), QStringLiteral("Léa"));
+        QCOMPARE(combo_items(dialog.combo), QStringList{"Défaut"});
+        QCOMPARE(f.names(), QStringList{"Défaut"});
     }
 
     void cancelling_after_creating_keeps_the_new_profile()
