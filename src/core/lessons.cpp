@@ -18,7 +18,8 @@ namespace {
 
 constexpr qsizetype PREVIEW_LENGTH = 80;
 
-// The boundaries Python's splitlines knows, which lesson files written anywhere may use.
+// Every line boundary a text file may carry: LF, CR, VT, FF, the separators FS, GS and RS, NEL
+// and the Unicode line and paragraph separators (a CR LF pair is handled by the caller).
 bool is_line_boundary(char16_t c)
 {
     switch (c) {
