@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/clavora_app.h"
+#include "ui/lesson_selector.h"
 #include "ui/shell_widgets.h"
 
 #include <QFrame>
@@ -35,7 +36,7 @@ QWidget* plain_page(QWidget* parent, AppContext* app, const QString& key)
 
 QWidget* build_lessons_page(QWidget* parent, AppContext* app)
 {
-    return plain_page(parent, app, QStringLiteral("lessons"));
+    return new LessonSelector(parent, app);
 }
 
 QWidget* build_free_page(QWidget* parent, AppContext* app)
@@ -65,9 +66,8 @@ QWidget* build_cascade_page(QWidget* parent, AppContext* app)
 
 void set_lessons_panel_hidden(QWidget* lessons_page, bool hide)
 {
-    // The plain lessons frame has no list panel; LessonSelector's toggle_panel(hide) goes here.
-    (void)lessons_page;
-    (void)hide;
+    if (auto* selector = qobject_cast<LessonSelector*>(lessons_page))
+        selector->toggle_panel(hide);
 }
 
 } // namespace clavora

@@ -6,6 +6,7 @@
 #include "core/lessons.h"
 #include "temp_home.h"
 #include "test_app.h"
+#include "ui/clavora_app.h"
 #include "ui/flat_button.h"
 
 #include <QDir>
@@ -91,6 +92,12 @@ class TestLessonSelector : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The main window takes its interface language from the environment; keep it French.
+        qputenv("LANGUAGE", "fr");
+    }
+
     void first_start_lists_builtin_lessons_never_played()
     {
         Fixture f;
@@ -339,6 +346,36 @@ private slots:
             QTRY_COMPARE(f.page->_left_pane->geometry(), left_before);
             QTRY_COMPARE(practice_area->geometry(), practice_before);
         }
+    }
+
+    void main_window_refreshes_the_page_and_hides_its_list_in_full_screen()
+    {
+        test::TempHome home;
+        test::FakePrompts prompts;
+        test::FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        app.setWindowState(Qt::WindowNoState);
+        app.resize(1400, 850);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* page = qobject_cast<LessonSelector*>(app.pages.value(QStringLiteral("lessons")));
+        QVERIFY(page);
+
+        app.show_page(QStringLiteral("lessons"));
+        QCOMPARE(page->listbox->count(), 10);
+        page->listbox->setCurrentRow(5);
+        app.show_page(QStringLiteral("home"));
+        app.show_page(QStringLiteral("lessons"));
+        QCOMPARE(page->listbox->currentRow(), 0);
+
+        QTRY_VERIFY(page->_left_pane->isVisible());
+        const QRect left_before = page->_left_pane->geometry();
+        app.toggle_fullscreen_practice();
+        QVERIFY(!page->_left_pane->isVisible());
+        QTRY_COMPARE(page->paned->widget(1)->width(), page->paned->width());
+        app.toggle_fullscreen_practice();
+        QVERIFY(page->_left_pane->isVisible());
+        QTRY_COMPARE(page->_left_pane->geometry(), left_before);
     }
 };
 
