@@ -1,11 +1,57 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace clavora {
+
+// Catalogue domain: every catalogue file is <locale>/<language>/LC_MESSAGES/clavora.mo.
+inline constexpr const char* DOMAIN = "clavora";
+// The language code that means "follow the system's language".
+inline constexpr const char* SYSTEM = "system";
+
+// A language code with a text in UTF-8.
+struct LanguageText {
+    const char* code;
+    const char* text;
+};
+
+// The offered interface languages and their native names, shown as they are (never translated).
+extern const std::array<LanguageText, 9> LANGUAGES;
+// The label of the "system" entry, written in each of the offered languages.
+extern const std::array<LanguageText, 9> SYSTEM_LABELS;
+
+// A chain of message catalogues: the first one that holds a text translates it.
+class Catalogue {
+public:
+    // The empty catalogue: every text comes back unchanged.
+    Catalogue();
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // Reads the catalogue files in order. Throws std::runtime_error when one of them cannot be
+    // read or is damaged.
+    explicit Catalogue(const QStringList& files);
+
+    // The translation of `source`, or `source` itself when no catalogue of the chain holds it.
+    QString translate(const QString& source) const;
+    // The catalogue files of the chain, in lookup order; empty for the empty catalogue.
+    const QStringList& files() const { return _files; }
+    bool empty() const { return _files.isEmpty(); }
+
+private:
+    struct Messages;
+    QStringList _files;
+    std::vector<std::unique_ptr<Messages>> _chain;
+};
 
 // The translation function: French source text in, text of the installed language out;
 // the source text itself when no catalogue holds it.
@@ -14,5 +60,34 @@ QString _(const QString& source);
 // Fills named placeholders ("{count}") of an already translated template. Unknown names stay
 // as they are, so a catalogue with a typo shows the placeholder instead of losing text.
 QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, QString>> values);
+
+// Installs the interface language `code` (one of LANGUAGES, or "system"; empty counts as
+// "system") for `_` and returns the installed catalogue chain. Never fails: a missing or damaged
+// catalogue installs the empty one, so the interface stays French.
+std::shared_ptr<const Catalogue> set_language(const QString& code = QString());
+
+// The code last given to set_language; "system" before the first installation.
+QString current_language();
+
+// The choices of the language setting: ("system", system_language_label()) first, then the nine
+// languages ordered by native name in code-point order.
+QList<std::pair<QString, QString>> available_languages();
+
+// The label of the "system" entry in the system's language; "System language" when that
+// language is not offered.
+QString system_language_label();
+
+// The system's language code in lower case ("fr" for fr_FR.UTF-8): from LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, then the process locale, then "en".
+QString _detect_system_lang_code();
+
+// Where the catalogues are looked for: the folder set by set_locale_dir, else the "locale" folder
+// beside the program, else "locale" in the working folder; when neither exists, the one beside
+// the program.
+QString get_locale_dir();
+
+// Points the catalogue lookup at another folder (tests, or a data folder elsewhere); an empty
+// path goes back to the folder beside the program. Takes effect at the next set_language.
+void set_locale_dir(const QString& dir);
 
 } // namespace clavora

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin RAII layer over the SQLite 3 C API: a connection, a prepared statement whose values
+// are always bound (never pasted into the SQL text) and a write transaction.
+namespace clavora::sqlite {
+
+// A failed SQLite call, with SQLite's own message, its extended result code and the
+// operating-system error behind it (errno, 0 when none), so callers can tell the learner why.
+class Error : public std::runtime_error {
+public:
+    Error(int code, int system_errno, const std::string& message);
+    int code() const { return code_; }
+    int primary_code() const { return code_ & 0xff; }
+    int system_errno() const { return system_errno_; }
+
+private:
+    int code_;
+    int system_errno_;
+};
+
+class Statement;
+
+class Connection {
+public:
+    enum class Mode {
+        ReadWrite,       // the file must exist already
+        ReadWriteCreate  // an absent file is created empty
+    };
+
+    // Opens the file at `path` (a plain path: URI forms are not interpreted). Throws Error.
+    Connection(const QString& path, Mode mode);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+
+    // Runs SQL that takes no values (schema statements, BEGIN/COMMIT). Throws Error.
+    void exec(const char* sql);
+    // Compiles one statement. Throws Error.
+    Statement prepare(const char* sql);
+
+    qint64 last_insert_rowid() const;
+    // Throws the error SQLite recorded for the last failed call with result code `rc`.
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+public:
+    Statement(Connection& connection, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept = delete;
+
+    // Parameters are numbered from 1. A null QString binds SQL NULL, an empty one binds ''.
+    Statement& bind(int index, int value);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, double value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, std::nullopt_t);
+
+    // Binds the values to parameters 1, 2, 3... in order.
+    template <typename... Values>
+    Statement& bind_all(const Values&... values)
+    {
+        int index = 0;
+        (bind(++index, values), ...);
+        return *this;
+    }
+
+    // Advances to the next row: true when a row is ready, false when the statement is done.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+
+    // Columns of the current row, by name as the query names them. Throws Error when the
+    // query has no such column. NULL reads as 0, 0.0 and a null QString.
+    bool is_null(const char* column) const;
+    qint64 integer(const char* column) const;
+    double real(const char* column) const;
+    QString text(const char* column) const;
+
+private:
+    int _column(const char* name) const;
+
+    Connection* connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction, so a locked file fails at once instead of halfway;
+// rolled back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Connection& connection_;
+    bool open_ = true;
+};
+
+} // namespace clavora::sqlite

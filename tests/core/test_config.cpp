@@ -1,0 +1,327 @@
+#include "core/builtin_lessons.h"
+#include "core/config.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace clavora;
+using clavora::test::data_path;
+using clavora::test::read_file;
+using clavora::test::TempHome;
+using clavora::test::write_file;
+
+namespace {
+
+// config.json as the program writes it with nothing changed, one member per line.
+QStringList default_lines()
+{
+    return {
+        "  \"keyboard_layout\": \"AZERTY\"",
+        "  \"language\": \"system\"",
+        "  \"font_family\": \"Consolas\"",
+        "  \"font_size\": 14",
+        "  \"key_sound\": false",
+        "  \"show_vkb\": true",
+        "  \"cascade_anim_each_answer\": true",
+        "  \"exercise_font_size\": 14",
+        "  \"exercise_bg\": \"#16213e\"",
+        "  \"exercise_text\": \"#eaeaea\"",
+        "  \"exercise_cursor\": \"#53d8fb\"",
+        "  \"exercise_correct\": \"#4ecca3\"",
+        "  \"exercise_wrong\": \"#ff6b6b\"",
+        "  \"exercise_pending\": \"#8892a4\"",
+    };
+}
+
+QByteArray file_of(const QStringList& lines)
+{
+    return (QStringLiteral("{\n") + lines.join(QStringLiteral(",\n")) + QStringLiteral("\n}")).toUtf8();
+}
+
+QStringList keys_of(const Config::Entries& entries)
+{
+    QStringList keys;
+    for (const auto& [key, value] : entries)
+        keys << key;
+    return keys;
+}
+
+QString config_file(const TempHome& home)
+{
+    return home.app_dir() + QStringLiteral("/config.json");
+}
+
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start_creates_folders_and_lessons_but_no_file()
+    {
+        TempHome home;
+        Config config;
+        QCOMPARE(config.app_dir, home.app_dir());
+        QCOMPARE(config.data_dir, home.app_dir() + QStringLiteral("/data"));
+        QCOMPARE(config.lessons_dir, home.app_dir() + QStringLiteral("/lessons"));
+        QCOMPARE(config.config_path, config_file(home));
+        QVERIFY(QFileInfo(config.data_dir).isDir());
+        QVERIFY(QFileInfo(config.lessons_dir).isDir());
+        QVERIFY(!QFileInfo::exists(config.config_path));
+
+        QStringList written = QDir(config.lessons_dir).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), int(BUILTIN_LESSONS.size()));
+        for (const BuiltinLesson& lesson : BUILTIN_LESSONS) {
+            const QByteArray bytes = read_file(config.lessons_dir + u'/' + QString::fromUtf8(lesson.filename));
+            QCOMPARE(bytes, QByteArray(lesson.content));  // UTF-8, LF line breaks on Linux
+            QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        }
+
+        const Config::Entries all = config.get();
+        QCOMPARE(all, Config::DEFAULT);
+        QCOMPARE(config.get(QStringLiteral("font_size")), QVariant(14));
+    }
+
+    void app_folder_ignores_xdg_data_home()
+    {
+        TempHome home;
+        QTemporaryDir elsewhere;
+        const QByteArray old = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", elsewhere.path().toLocal8Bit());
+        const QString dir = Config::_get_app_dir();
+        qputenv("XDG_DATA_HOME", old);
+        QCOMPARE(dir, home.path() + QStringLiteral("/.local/share/Clavora"));
+        QVERIFY(QFileInfo(dir).isDir());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    void set_writes_the_file_byte_for_byte()
+    {
+        TempHome home;
+        Config config;
+        config.set(QStringLiteral("keyboard_layout"), QStringLiteral("BÉPO"));
+        config.set(QStringLiteral("font_size"), 16);
+        config.set(QStringLiteral("custom_anim_dir"), QStringLiteral("/home/zoé/gifs \"fête\""));
+        config.set(QStringLiteral("show_spaces"), true);
+        config.set(QStringLiteral("key_sound"), true);
+
+        QStringList lines = default_lines();
+        lines[0] = QStringLiteral("  \"keyboard_layout\": \"BÉPO\"");
+        lines[3] = QStringLiteral("  \"font_size\": 16");
+        lines[4] = QStringLiteral("  \"key_sound\": true");
+        lines << QStringLiteral("  \"custom_anim_dir\": \"/home/zoé/gifs \\\"fête\\\"\"")
+              << QStringLiteral("  \"show_spaces\": true");
+        QCOMPARE(read_file(config.config_path), file_of(lines));
+
+        // Read back by the next start with the same values and types.
+        Config again;
+        QCOMPARE(again.get(), config.get());
+        QCOMPARE(again.get(QStringLiteral("font_size")).typeId(), int(QMetaType::Int));
+        QCOMPARE(again.get(QStringLiteral("show_spaces")).typeId(), int(QMetaType::Bool));
+        QCOMPARE(again.get_string(QStringLiteral("custom_anim_dir")),
+                 QStringLiteral("/home/zoé/gifs \"fête\""));
+    }
+
+    void single_member_file_keeps_other_defaults()
+    {
+        TempHome home;
+        QVERIFY(write_file(config_file(home), read_file(data_path("config/only_language.json"))));
+        Config config;
+        QCOMPARE(config.get(QStringLiteral("language")), QVariant(QStringLiteral("en")));
+        QCOMPARE(config.get(QStringLiteral("keyboard_layout")), QVariant(QStringLiteral("AZERTY")));
+        QCOMPARE(keys_of(config.get()), keys_of(Config::DEFAULT));
+
+        config.save();
+        QStringList lines = default_lines();
+        lines[1] = QStringLiteral("  \"language\": \"en\"");
+        QCOMPARE(read_file(config.config_path), file_of(lines));
+    }
+
+    void unknown_members_are_kept_in_first_seen_order()
+    {
+        TempHome home;
+        QVERIFY(write_file(config_file(home), read_file(data_path("config/unknown_members.json"))));
+        Config config;
+        QCOMPARE(config.get(QStringLiteral("theme")).toMap().value(QStringLiteral("b")), QVariant(1));
+        config.set(QStringLiteral("highlight_next_key"), false);
+
+        QStringList lines = default_lines();
+        lines[0] = QStringLiteral("  \"keyboard_layout\": \"BÉPO\"");
+        lines[1] = QStringLiteral("  \"language\": \"de\"");
+        lines[3] = QStringLiteral("  \"font_size\": 18");
+        lines << QStringLiteral("  \"zeta_custom\": [\n    1,\n    2\n  ]")
+              << QStringLiteral("  \"theme\": {\n    \"b\": 1,\n    \"a\": [\n      true,\n      null,\n"
+                                "      2.5\n    ]\n  }")
+              << QStringLiteral("  \"highlight_next_key\": false");
+        QCOMPARE(read_file(config.config_path), file_of(lines));
+    }
+
+    void unreadable_file_gives_defaults_and_is_replaced_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("byte-order mark") << "bom.json";
+        QTest::newRow("trailing comma") << "invalid.json";
+        QTest::newRow("cut short") << "truncated.json";
+        QTest::newRow("array at the top") << "array.json";
+        QTest::newRow("string at the top") << "string.json";
+        QTest::newRow("not UTF-8") << "invalid_utf8.json";
+        QTest::newRow("empty") << "empty.json";
+    }
+    void unreadable_file_gives_defaults_and_is_replaced()
+    {
+        QFETCH(QString, fixture);
+        TempHome home;
+        QVERIFY(write_file(config_file(home), read_file(data_path(QStringLiteral("config/") + fixture))));
+        Config config;
+        QCOMPARE(config.get(), Config::DEFAULT);
+
+        config.set(QStringLiteral("show_congrats"), false);
+        QCOMPARE(read_file(config.config_path),
+                 file_of(default_lines() << QStringLiteral("  \"show_congrats\": false")));
+    }
+
+    void get_uses_caller_default_only_for_absent_keys()
+    {
+        TempHome home;
+        Config config;
+        const QVariant fallback(QStringLiteral("Feu d'artifice"));
+        QCOMPARE(config.get(QStringLiteral("congrats_anim"), fallback), fallback);
+        QVERIFY(!config.get(QStringLiteral("congrats_anim")).isValid());
+        QCOMPARE(config.get(QStringLiteral("language"), QStringLiteral("en")), QVariant(QStringLiteral("system")));
+        config.set(QStringLiteral("congrats_anim"), QStringLiteral("Étoiles"));
+        QCOMPARE(config.get(QStringLiteral("congrats_anim"), fallback), QVariant(QStringLiteral("Étoiles")));
+        QCOMPARE(keys_of(config.get()).last(), QStringLiteral("congrats_anim"));
+    }
+
+    void typed_readers_fall_back_on_wrong_types_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("stored");  // JSON text of the value in config.json
+        QTest::addColumn<QVariant>("fallback");
+        QTest::addColumn<QVariant>("expected");  // its type picks the reader
+
+        QTest::newRow("int stored") << "font_size" << QByteArray("18") << QVariant(0) << QVariant(18);
+        QTest::newRow("int as text") << "font_size" << QByteArray("\"abc\"") << QVariant(0) << QVariant(14);
+        QTest::newRow("int as number text") << "exercise_font_size" << QByteArray("\"16\"") << QVariant(0)
+                                            << QVariant(14);
+        QTest::newRow("int with fraction") << "font_size" << QByteArray("18.5") << QVariant(0) << QVariant(14);
+        QTest::newRow("int as boolean") << "font_size" << QByteArray("true") << QVariant(0) << QVariant(14);
+        QTest::newRow("int too large") << "font_size" << QByteArray("99999999999") << QVariant(0)
+                                       << QVariant(14);
+        QTest::newRow("int negative") << "font_size" << QByteArray("-3") << QVariant(0) << QVariant(-3);
+        QTest::newRow("int null") << "font_size" << QByteArray("null") << QVariant(0) << QVariant(14);
+        QTest::newRow("colour as number") << "exercise_bg" << QByteArray("42") << QVariant(QString())
+                                          << QVariant(QStringLiteral("#16213e"));
+        QTest::newRow("colour as boolean") << "exercise_text" << QByteArray("true")
+                                          << QVariant(QString()) << QVariant(QStringLiteral("#eaeaea"));
+        QTest::newRow("text stored") << "language" << QByteArray("\"nl\"") << QVariant(QString())
+                                     << QVariant(QStringLiteral("nl"));
+        QTest::newRow("boolean as text") << "show_vkb" << QByteArray("\"yes\"") << QVariant(false)
+                                         << QVariant(true);
+        QTest::newRow("boolean as number") << "key_sound" << QByteArray("1") << QVariant(true)
+                                           << QVariant(false);
+        QTest::newRow("boolean stored") << "show_vkb" << QByteArray("false") << QVariant(true)
+                                        << QVariant(false);
+        QTest::newRow("optional boolean, wrong type") << "highlight_next_key" << QByteArray("\"no\"")
+                                                      << QVariant(true) << QVariant(true);
+        QTest::newRow("optional boolean stored") << "show_spaces" << QByteArray("true")
+                                                 << QVariant(false) << QVariant(true);
+        QTest::newRow("optional text, null") << "congrats_anim" << QByteArray("null")
+                                             << QVariant(QStringLiteral("Feu d'artifice"))
+                                             << QVariant(QStringLiteral("Feu d'artifice"));
+        QTest::newRow("text asked of an int key") << "font_size" << QByteArray("14")
+                                                  << QVariant(QStringLiteral("x"))
+                                                  << QVariant(QStringLiteral("x"));
+    }
+    void typed_readers_fall_back_on_wrong_types()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QVariant, fallback);
+        QFETCH(QVariant, expected);
+        TempHome home;
+        QVERIFY(write_file(config_file(home), "{\"" + key.toUtf8() + "\": " + stored + "}"));
+        Config config;
+
+        switch (expected.typeId()) {
+        case QMetaType::Int:
+            QCOMPARE(config.get_int(key, fallback.toInt()), expected.toInt());
+            break;
+        case QMetaType::Bool:
+            QCOMPARE(config.get_bool(key, fallback.toBool()), expected.toBool());
+            break;
+        default:
+            QCOMPARE(config.get_string(key, fallback.toString()), expected.toString());
+        }
+        // The store itself hands back what the file holds, and writes it back unchanged.
+        QVERIFY(config.get(key).isValid());
+        config.save();
+        QVERIFY(read_file(config.config_path).contains("\"" + key.toUtf8() + "\": " + stored));
+    }
+
+    void failed_write_reports_path_and_keeps_value()
+    {
+        TempHome home;
+        Config config;
+        QVERIFY(QDir().mkpath(config.config_path));  // a folder where the file should be
+        try {
+            config.set(QStringLiteral("language"), QStringLiteral("it"));
+            QFAIL("writing over a folder succeeded");
+        } catch (const ConfigError& error) {
+            QCOMPARE(error.path(), config.config_path);
+            QVERIFY(QString::fromUtf8(error.what()).contains(config.config_path));
+        }
+        QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("it"));
+    }
+
+    void folder_that_cannot_be_created_is_reported_data()
+    {
+        QTest::addColumn<QString>("blocked");  // below the home folder, a file in the way
+        QTest::newRow("application folder") << ".local/share/Clavora";
+        QTest::newRow("a parent of it") << ".local";
+        QTest::newRow("data folder") << ".local/share/Clavora/data";
+        QTest::newRow("lessons folder") << ".local/share/Clavora/lessons";
+    }
+    void folder_that_cannot_be_created_is_reported()
+    {
+        QFETCH(QString, blocked);
+        TempHome home;
+        QVERIFY(write_file(home.path() + u'/' + blocked, "not a folder"));
+        try {
+            Config config;
+            QFAIL("the store started without its folders");
+        } catch (const ConfigError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.contains(error.path()), qPrintable(message));
+            QVERIFY2(error.path().startsWith(home.path() + u'/' + blocked), qPrintable(error.path()));
+        }
+        QCOMPARE(read_file(home.path() + u'/' + blocked), QByteArray("not a folder"));
+    }
+
+    void builtin_lessons_are_restored_but_never_overwritten()
+    {
+        TempHome home;
+        QString edited_path, deleted_path, linked_path;
+        {
+            Config config;
+            edited_path = config.lessons_dir + u'/' + QString::fromUtf8(BUILTIN_LESSONS[0].filename);
+            deleted_path = config.lessons_dir + u'/' + QString::fromUtf8(BUILTIN_LESSONS[4].filename);
+            linked_path = config.lessons_dir + u'/' + QString::fromUtf8(BUILTIN_LESSONS[9].filename);
+            QVERIFY(write_file(edited_path, "# Leçon 1 - à ma façon\r\n\r\nfff jjj"));
+            QVERIFY(QFile::remove(deleted_path));
+            QVERIFY(QFile::remove(linked_path));
+            QVERIFY(QFile::link(home.path() + QStringLiteral("/nowhere.txt"), linked_path));
+        }
+        Config config;
+        QCOMPARE(read_file(edited_path), QByteArray("# Leçon 1 - à ma façon\r\n\r\nfff jjj"));
+        QCOMPARE(read_file(deleted_path), QByteArray(BUILTIN_LESSONS[4].content));
+        QVERIFY(QFileInfo(linked_path).isSymLink());
+        QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/nowhere.txt")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "test_config.moc"

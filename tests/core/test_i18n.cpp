@@ -1,0 +1,335 @@
+#include "core/i18n.h"
+#include "temp_home.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <clocale>
+#include <cstring>
+
+using namespace clavora;
+using clavora::test::read_file;
+using clavora::test::write_file;
+
+namespace {
+
+constexpr std::array<const char*, 4> VARIABLES = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+// Sets "NAME=value" assignments; the variables not named are unset.
+void set_environment(const QStringList& assignments)
+{
+    for (const char* name : VARIABLES)
+        qunsetenv(name);
+    for (const QString& assignment : assignments) {
+        const qsizetype eq = assignment.indexOf(u'=');
+        qputenv(assignment.left(eq).toLatin1().constData(), assignment.mid(eq + 1).toUtf8());
+    }
+}
+
+QString compiled(const QString& code)
+{
+    return QStringLiteral(CLAVORA_TEST_LOCALE_DIR "/") + code + QStringLiteral("/LC_MESSAGES/clavora.mo");
+}
+
+// Puts a catalogue file under <root>/<form>/LC_MESSAGES.
+void place(const QString& root, const QString& form, const QByteArray& bytes)
+{
+    QVERIFY(write_file(root + u'/' + form + QStringLiteral("/LC_MESSAGES/clavora.mo"), bytes));
+}
+
+// The catalogue files of a chain as language folder names ("de_CH", "de").
+QStringList forms_of(const Catalogue& catalogue, const QString& root)
+{
+    QStringList forms;
+    for (const QString& file : catalogue.files())
+        forms << QDir(root).relativeFilePath(file).section(u'/', 0, 0);
+    return forms;
+}
+
+} // namespace
+
+class TestI18n : public QObject {
+    Q_OBJECT
+
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+
+private slots:
+    void init()
+    {
+        saved_.clear();
+        for (const char* name : VARIABLES)
+            saved_.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                  : std::nullopt});
+        set_environment({});
+        // Tests of the process locale expect no language there.
+        std::setlocale(LC_MESSAGES, "C");
+        set_locale_dir(QStringLiteral(CLAVORA_TEST_LOCALE_DIR));
+    }
+    void cleanup()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+        set_locale_dir(QString());
+        set_language(QStringLiteral("xx"));  // nothing installed: the next test starts in French
+    }
+
+    void detects_system_language_code_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("LANG with country and codeset") << QStringList{"LANG=fr_FR.UTF-8"} << "fr";
+        QTest::newRow("LANGUAGE list") << QStringList{"LANGUAGE=de:en", "LANG=fr_FR"} << "de";
+        QTest::newRow("language outside the nine") << QStringList{"LANG=pt_BR"} << "pt";
+        QTest::newRow("C with codeset") << QStringList{"LANG=C.UTF-8"} << "c";
+        QTest::newRow("empty first piece moves on")
+            << QStringList{"LANGUAGE=:it", "LC_MESSAGES=nl_NL", "LANG=es_ES.UTF-8"} << "nl";
+        QTest::newRow("empty variable is skipped") << QStringList{"LANGUAGE=", "LC_ALL=lb_LU"} << "lb";
+        QTest::newRow("LC_ALL before LC_MESSAGES and LANG")
+            << QStringList{"LC_ALL=co_FR", "LC_MESSAGES=de_DE", "LANG=it_IT"} << "co";
+        QTest::newRow("LC_MESSAGES before LANG") << QStringList{"LC_MESSAGES=oc_FR", "LANG=it_IT"} << "oc";
+        QTest::newRow("lower-cased") << QStringList{"LANG=DE_de"} << "de";
+        QTest::newRow("codeset without country") << QStringList{"LANG=es.UTF-8"} << "es";
+        QTest::newRow("nothing set, C process locale") << QStringList{} << "en";
+    }
+    void detects_system_language_code()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, expected);
+        set_environment(environment);
+        QCOMPARE(_detect_system_lang_code(), expected);
+    }
+
+    void process_locale_without_language_gives_english()
+    {
+        if (!std::setlocale(LC_MESSAGES, "C.UTF-8"))
+            QSKIP("no C.UTF-8 locale on this machine");
+        QCOMPARE(_detect_system_lang_code(), QStringLiteral("en"));
+        QCOMPARE(system_language_label(), QStringLiteral("System language"));
+    }
+
+    void system_label_follows_detected_language_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("German") << QStringList{"LANG=de_DE.UTF-8"} << "Systemsprache";
+        QTest::newRow("Occitan") << QStringList{"LANGUAGE=oc"} << "Lenga del sistèma";
+        QTest::newRow("Luxembourgish") << QStringList{"LANG=lb_LU.UTF-8"} << "Systemsprooch";
+        QTest::newRow("French") << QStringList{"LC_ALL=fr_CA"} << "Langue système";
+        QTest::newRow("outside the nine") << QStringList{"LANG=pt_BR"} << "System language";
+        QTest::newRow("nothing set") << QStringList{} << "System language";
+    }
+    void system_label_follows_detected_language()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, label);
+        set_environment(environment);
+        QCOMPARE(system_language_label(), label);
+        QCOMPARE(available_languages().first(), std::make_pair(QStringLiteral("system"), label));
+    }
+
+    void choices_are_ordered_by_native_name()
+    {
+        set_environment({"LANG=de_DE.UTF-8"});
+        const auto choices = available_languages();
+        QStringList codes, names;
+        for (const auto& [code, name] : choices) {
+            codes << code;
+            names << name;
+        }
+        QCOMPARE(codes, (QStringList{"system", "co", "de", "en", "es", "fr", "it", "lb", "nl", "oc"}));
+        QCOMPARE(names, (QStringList{"Systemsprache", "Corsu", "Deutsch", "English", "Español",
+                                     "Français", "Italiano", "Lëtzebuergesch", "Nederlands",
+                                     "Occitan"}));
+    }
+
+    void installs_catalogue_chain_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QStringList>("chain");
+        QTest::addColumn<QString>("bonjour");
+        QTest::addColumn<QString>("lecons");
+
+        QTest::newRow("German") << "de" << QStringList{} << "de" << QStringList{"de"} << "Hallo"
+                                << "Lektionen";
+        QTest::newRow("system, LANG with country falls back to the language")
+            << "system" << QStringList{"LANG=de_CH.UTF-8"} << "system"
+            << QStringList{"de_CH", "de"} << "Grüezi" << "Lektionen";
+        QTest::newRow("system, LANGUAGE list chains every language")
+            << "system" << QStringList{"LANGUAGE=it:de", "LANG=fr_FR.UTF-8"} << "system"
+            << QStringList{"it", "de"} << "Ciao" << "Lezioni";
+        QTest::newRow("system, C ends the list")
+            << "system" << QStringList{"LANGUAGE=de_CH:C:it"} << "system"
+            << QStringList{"de_CH", "de"} << "Grüezi" << "Lektionen";
+        QTest::newRow("system, empty LANGUAGE is skipped")
+            << "system" << QStringList{"LANGUAGE=", "LC_ALL=it_IT"} << "system"
+            << QStringList{"it"} << "Ciao" << "Lezioni";
+        QTest::newRow("system, LC_MESSAGES before LANG")
+            << "system" << QStringList{"LC_MESSAGES=it_IT.UTF-8", "LANG=de_DE"} << "system"
+            << QStringList{"it"} << "Ciao" << "Lezioni";
+        QTest::newRow("system, nothing set") << "system" << QStringList{} << "system"
+                                             << QStringList{} << "Bonjour" << "Leçons";
+        QTest::newRow("empty code counts as system")
+            << "" << QStringList{"LANG=it_IT.UTF-8"} << "system" << QStringList{"it"} << "Ciao"
+            << "Lezioni";
+        QTest::newRow("English without catalogue stays French")
+            << "en" << QStringList{"LANG=de_DE"} << "en" << QStringList{} << "Bonjour" << "Leçons";
+        QTest::newRow("French catalogue may change a text")
+            << "fr" << QStringList{} << "fr" << QStringList{"fr"} << "Salut" << "Leçons";
+        QTest::newRow("unknown language") << "xx" << QStringList{} << "xx" << QStringList{}
+                                          << "Bonjour" << "Leçons";
+        QTest::newRow("explicit code ignores the environment")
+            << "it" << QStringList{"LANGUAGE=de"} << "it" << QStringList{"it"} << "Ciao" << "Lezioni";
+    }
+    void installs_catalogue_chain()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, installed);
+        QFETCH(QStringList, chain);
+        QFETCH(QString, bonjour);
+        QFETCH(QString, lecons);
+        set_environment(environment);
+
+        const auto catalogue = set_language(code);
+        QVERIFY(catalogue);
+        QCOMPARE(current_language(), installed);
+        QCOMPARE(forms_of(*catalogue, QStringLiteral(CLAVORA_TEST_LOCALE_DIR)), chain);
+        QCOMPARE(_(QStringLiteral("Bonjour")), bonjour);
+        QCOMPARE(_(QStringLiteral("Leçons")), lecons);
+        QCOMPARE(_(QStringLiteral("Texte sans traduction")), QStringLiteral("Texte sans traduction"));
+    }
+
+    void translates_template_before_filling()
+    {
+        set_language(QStringLiteral("de"));
+        const QString tmpl = _(QStringLiteral("{count} caractères • Jamais joué"));
+        QCOMPARE(tmpl, QStringLiteral("{count} Zeichen • Nie gespielt"));
+        QCOMPARE(fill(tmpl, {{"count", "12"}}), QStringLiteral("12 Zeichen • Nie gespielt"));
+        // The empty id is the catalogue's header; an empty label must stay empty.
+        QCOMPARE(_(QString()), QString());
+    }
+
+    void new_language_replaces_the_old_one()
+    {
+        const auto german = set_language(QStringLiteral("de"));
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Hallo"));
+        set_language(QStringLiteral("en"));
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Bonjour"));
+        // A catalogue handed out earlier stays usable on its own.
+        QCOMPARE(german->translate(QStringLiteral("Seulement en allemand")),
+                 QStringLiteral("Nur auf Deutsch"));
+    }
+
+    void tries_most_specific_form_first()
+    {
+        QTemporaryDir root;
+        const QByteArray mo = read_file(compiled(QStringLiteral("it")));
+        QVERIFY(!mo.isEmpty());
+        const QStringList forms = {"sr_RS.UTF-8@latin", "sr_RS@latin", "sr.UTF-8@latin", "sr@latin",
+                                   "sr_RS.UTF-8", "sr_RS", "sr.UTF-8", "sr"};
+        for (const QString& form : forms)
+            place(root.path(), form, mo);
+        place(root.path(), QStringLiteral("sr_ME"), mo);  // another country: never tried
+        set_locale_dir(root.path());
+        set_environment({"LANG=sr_RS.UTF-8@latin"});
+        QCOMPARE(forms_of(*set_language(QStringLiteral("system")), root.path()), forms);
+
+        set_environment({"LANGUAGE=sr_RS:sr", "LANG=de_DE"});
+        QCOMPARE(forms_of(*set_language(QStringLiteral("system")), root.path()),
+                 (QStringList{"sr_RS", "sr"}));
+    }
+
+    void damaged_catalogue_leaves_french_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = read_file(compiled(QStringLiteral("de_CH")));
+        QTest::newRow("not a catalogue") << QByteArray("this is no catalogue at all, really");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut in half") << good.left(good.size() / 2);
+        QByteArray pointing_out = good;
+        // The first original string's offset, moved past the end of the file.
+        const quint32 table = qFromLittleEndian<quint32>(pointing_out.constData() + 12);
+        qToLittleEndian<quint32>(quint32(pointing_out.size() + 100), pointing_out.data() + table + 4);
+        QTest::newRow("string outside the file") << pointing_out;
+        QByteArray bad_hash = good;
+        const quint32 hash_offset = qFromLittleEndian<quint32>(bad_hash.constData() + 24);
+        if (qFromLittleEndian<quint32>(bad_hash.constData() + 20) > 0) {
+            qToLittleEndian<quint32>(1000, bad_hash.data() + hash_offset);
+            QTest::newRow("hash entry beyond the strings") << bad_hash;
+        }
+    }
+    void damaged_catalogue_leaves_french()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir root;
+        place(root.path(), QStringLiteral("de_CH"), bytes);
+        place(root.path(), QStringLiteral("de"), read_file(compiled(QStringLiteral("de"))));
+        set_locale_dir(root.path());
+        set_environment({"LANG=de_CH.UTF-8"});
+
+        const auto catalogue = set_language(QStringLiteral("system"));
+        QVERIFY(catalogue->empty());
+        QCOMPARE(current_language(), QStringLiteral("system"));
+        QCOMPARE(_(QStringLiteral("Leçons")), QStringLiteral("Leçons"));
+    }
+
+    void language_names_never_leave_the_locale_folder_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("code with a parent step") << "../outside" << QStringList{};
+        QTest::newRow("code that is a parent step") << ".." << QStringList{};
+        QTest::newRow("environment entry with a parent step")
+            << "system" << QStringList{"LANGUAGE=../outside"};
+    }
+    void language_names_never_leave_the_locale_folder()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, environment);
+        QTemporaryDir root;
+        const QByteArray mo = read_file(compiled(QStringLiteral("de")));
+        place(root.path(), QStringLiteral("outside"), mo);
+        // ".." lands on the root itself: <root>/LC_MESSAGES/clavora.mo.
+        QVERIFY(write_file(root.path() + QStringLiteral("/LC_MESSAGES/clavora.mo"), mo));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("locale")));
+        set_locale_dir(root.path() + QStringLiteral("/locale"));
+        set_environment(environment);
+
+        QVERIFY(set_language(code)->empty());
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Bonjour"));
+    }
+
+    void missing_locale_folder_leaves_french()
+    {
+        set_locale_dir(QStringLiteral(CLAVORA_TEST_LOCALE_DIR "/does-not-exist"));
+        QVERIFY(set_language(QStringLiteral("de"))->empty());
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Bonjour"));
+    }
+
+    void locale_folder_is_beside_the_program()
+    {
+        QCOMPARE(get_locale_dir(), QStringLiteral(CLAVORA_TEST_LOCALE_DIR));
+        set_locale_dir(QString());
+        // The test programs live in <build>/tests, beside their compiled catalogues.
+        QCOMPARE(QFileInfo(get_locale_dir()).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(CLAVORA_TEST_LOCALE_DIR)).canonicalFilePath());
+        QCOMPARE(get_locale_dir(), QCoreApplication::applicationDirPath() + QStringLiteral("/locale"));
+        set_environment({"LANG=de_CH"});
+        set_language(QStringLiteral("system"));
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Grüezi"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestI18n)
+#include "test_i18n.moc"
