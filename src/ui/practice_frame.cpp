@@ -261,11 +261,11 @@ void PracticeFrame::_build_metrics(QLayout* root)
     auto* cells = new QHBoxLayout(metrics_bar);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setSpacing(0);
-    const std::pair<const char*, const char*> slots[] = {
+    const std::pair<const char*, const char*> slot_names[] = {
         {"CPM", "cpm_val"},       {"MPM", "wpm_val"},  {"Précision", "acc_val"},
         {"Erreurs", "err_val"},   {"Temps", "time_val"}, {"Progression", "prog_val"},
     };
-    for (const auto& [caption, key] : slots) {
+    for (const auto& [caption, key] : slot_names) {
         auto* cell = new QVBoxLayout;
         cell->setContentsMargins(15, 5, 15, 5);
         cell->setSpacing(0);
@@ -417,6 +417,9 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     col->addLayout(checks);
 
     vkb_container = new QWidget(section);
+    // The keys have fixed sizes; on a narrow screen they are cut at the edge rather than
+    // forcing the window wider than the screen.
+    vkb_container->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* holder = new QHBoxLayout(vkb_container);
     holder->setContentsMargins(0, 5, 0, 5);
     vkb = new VirtualKeyboard(vkb_container, app, _setting_string(QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY")));

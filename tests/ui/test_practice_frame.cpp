@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -315,6 +316,9 @@ private slots:
         QFETCH(QString, text);
         Practice p;
         p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        // Somewhere for Tab to carry the focus to, as other pages' fields would be.
+        auto* other = new QLineEdit(p.frame.get());
+        other->show();
         p.frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
         p.input()->setFocus();
