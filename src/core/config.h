@@ -47,7 +47,8 @@ public:
     const QString lessons_dir;  // app_dir/lessons: the lesson files
     const QString config_path;  // app_dir/config.json
 
-    // A copy of every setting, in file order.
+    // A copy of every setting, in file order. A nested JSON object comes back as a QVariantMap,
+    // whose keys are sorted; the store itself keeps the file's order.
     Entries get() const;
     // The value of `key`, or `fallback` when the key is absent (never for the keys of DEFAULT,
     // which are always present). JSON null comes back as a null QVariant of type nullptr_t.

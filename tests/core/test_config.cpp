@@ -89,10 +89,14 @@ private slots:
     {
         TempHome home;
         QTemporaryDir elsewhere;
+        const bool was_set = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         const QByteArray old = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", elsewhere.path().toLocal8Bit());
         const QString dir = Config::_get_app_dir();
-        qputenv("XDG_DATA_HOME", old);
+        if (was_set)
+            qputenv("XDG_DATA_HOME", old);
+        else
+            qunsetenv("XDG_DATA_HOME");
         QCOMPARE(dir, home.path() + QStringLiteral("/.local/share/Clavora"));
         QVERIFY(QFileInfo(dir).isDir());
         QVERIFY(QDir(elsewhere.path()).isEmpty());

@@ -51,6 +51,19 @@ QStringList forms_of(const Catalogue& catalogue, const QString& root)
     return forms;
 }
 
+// A 32-bit word of a little-endian .mo file; msgfmt writes the machine's order, little on ours.
+quint32 word_at(const QByteArray& bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.mid(at, 4).leftJustified(4, '\0').constData());
+}
+
+void put_word(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.replace(at, 4, le, 4);
+}
+
 } // namespace
 
 class TestI18n : public QObject {
@@ -259,13 +272,11 @@ private slots:
         QTest::newRow("cut in half") << good.left(good.size() / 2);
         QByteArray pointing_out = good;
         // The first original string's offset, moved past the end of the file.
-        const quint32 table = qFromLittleEndian<quint32>(pointing_out.constData() + 12);
-        qToLittleEndian<quint32>(quint32(pointing_out.size() + 100), pointing_out.data() + table + 4);
+        put_word(pointing_out, word_at(good, 12) + 4, quint32(good.size() + 100));
         QTest::newRow("string outside the file") << pointing_out;
-        QByteArray bad_hash = good;
-        const quint32 hash_offset = qFromLittleEndian<quint32>(bad_hash.constData() + 24);
-        if (qFromLittleEndian<quint32>(bad_hash.constData() + 20) > 0) {
-            qToLittleEndian<quint32>(1000, bad_hash.data() + hash_offset);
+        if (word_at(good, 20) > 0) {
+            QByteArray bad_hash = good;
+            put_word(bad_hash, word_at(good, 24), 1000);
             QTest::newRow("hash entry beyond the strings") << bad_hash;
         }
     }
