@@ -34,7 +34,7 @@ QString make_text(int length)
     return text;
 }
 
-void run(benchmark::State& state, const QString& family)
+void run(benchmark::State& state, const QString& family, bool paint = true)
 {
     const QString text = make_text(static_cast<int>(state.range(0)));
     TypingEngine engine;
@@ -62,9 +62,10 @@ void run(benchmark::State& state, const QString& family)
         engine.on_key(expected, expected);
         view.mark_changed(pos);
         view.render();
-        QPainter painter(&image);
-        view.paint_area(painter, visible);
-        painter.end();
+        if (paint) {
+            QPainter painter(&image);
+            view.paint_area(painter, visible);
+        }
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["full_layouts"] = view.full_layouts();
@@ -81,10 +82,17 @@ void BM_practice_key_proportional(benchmark::State& state)
     run(state, QStringLiteral("DejaVu Sans"));
 }
 
+// The same key without the painting: the engine and the layout alone.
+void BM_practice_key_unpainted(benchmark::State& state)
+{
+    run(state, QStringLiteral("DejaVu Sans"), false);
+}
+
 } // namespace
 
 BENCHMARK(BM_practice_key)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_practice_key_proportional)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_practice_key_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
