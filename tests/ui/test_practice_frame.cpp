@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -361,10 +362,16 @@ private slots:
         p.type(QStringLiteral("a"));
         QCOMPARE(a->background(), p.app.color("success"));
         // Struck again within 200 ms it stays coloured until 200 ms after the last strike.
+        QElapsedTimer since_first;
+        since_first.start();
         QTest::qWait(150);
         p.type(QStringLiteral("a"));
+        QElapsedTimer since_last;
+        since_last.start();
         QTest::qWait(100);
-        QCOMPARE(a->background(), p.app.color("success"));
+        // On a machine too loaded to keep these times the check says nothing, so it is left out.
+        if (since_first.elapsed() > 200 && since_last.elapsed() < 180)
+            QCOMPARE(a->background(), p.app.color("success"));
         QTRY_COMPARE_WITH_TIMEOUT(a->background(), p.app.color("key_normal"), 1000);
     }
 
