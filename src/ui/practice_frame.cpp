@@ -87,6 +87,9 @@ PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocusPolicy(Qt::StrongFocus);
+    // Nothing may reach the exercise except through the keyboard.
+    setAcceptDrops(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 QVariant PracticeInput::inputMethodQuery(Qt::InputMethodQuery query) const

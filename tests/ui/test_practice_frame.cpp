@@ -331,6 +331,37 @@ private slots:
         QCOMPARE(p.input()->text(), QString());
     }
 
+    void a_click_on_the_text_gives_the_focus_back()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        auto* other = new QLineEdit(p.frame.get());
+        other->show();
+        p.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        QTest::qWait(100);  // past the second focus request of set_text
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QTest::mouseClick(p.view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+        QTRY_VERIFY(p.input()->hasFocus());
+    }
+
+    void a_new_width_lays_the_text_out_at_once()
+    {
+        Practice p;
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("mot ");
+        p.frame->load_lesson(make_lesson(text));
+        const int lines = p.view()->layout().line_count();
+        p.frame->resize(900, 850);
+        QApplication::sendPostedEvents();
+        QCOMPARE(p.view()->layout().width(), p.view()->viewport()->width());
+        QVERIFY(p.view()->layout().line_count() > lines);
+        QCOMPARE(p.view()->verticalScrollBar()->maximum(),
+                 std::max(0, p.view()->layout().content_height() - p.view()->viewport()->height()));
+    }
+
     void caps_lock_toggles_the_on_screen_caps_in_every_state()
     {
         Practice p;
