@@ -1,5 +1,6 @@
 #include "ui/virtual_keyboard.h"
 
+#include "core/config.h"
 #include "ui/app_context.h"
 
 #include <QFontMetrics>
@@ -106,11 +107,14 @@ void VirtualKey::mousePressEvent(QMouseEvent* event)
 
 // ---- VirtualKeyboard ----
 
-VirtualKeyboard::VirtualKeyboard(QWidget* parent, AppContext* app_context, const QString& name)
+VirtualKeyboard::VirtualKeyboard(QWidget* parent, AppContext* app_context)
     : QFrame(parent)
     , app(app_context)
-    , layout_name(name)
+    , layout_name(QStringLiteral("AZERTY"))
 {
+    if (app->config_mgr)
+        layout_name = app->config_mgr->get_string(QStringLiteral("keyboard_layout"), layout_name);
+
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -76,8 +76,8 @@ public:
     static constexpr int FLASH_MS = 200;
     static inline const QColor RING_COLOR = QColor(0x2a, 0x3a, 0x55);
 
-    // The layout name comes from the setting `keyboard_layout`; the caller reads it.
-    VirtualKeyboard(QWidget* parent, AppContext* app, const QString& layout_name);
+    // Draws the layout of the setting `keyboard_layout` (AZERTY without a configuration store).
+    VirtualKeyboard(QWidget* parent, AppContext* app);
 
     // A click on a character key calls `cb` with the key's unshifted label (a space for the
     // space bar; "⌫", "⇥" and "⏎" as themselves).

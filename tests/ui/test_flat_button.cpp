@@ -232,13 +232,15 @@ private slots:
         std::function<void()> pause;
         std::function<void()> resume;
         auto* button = h.button;
+        // Each uses its own captured state after the swap, as a real handler would; that
+        // state must still be alive then (the sanitizer build checks).
         pause = [&log, &resume, button, tag = QStringLiteral("pause")] {
-            log << tag;
             button->config({.text = QStringLiteral("Reprendre"), .command = resume});
+            log << tag;
         };
         resume = [&log, &pause, button, tag = QStringLiteral("resume")] {
-            log << tag;
             button->config({.text = QStringLiteral("Pause"), .command = pause});
+            log << tag;
         };
         button->config({.command = pause});
         h.click();

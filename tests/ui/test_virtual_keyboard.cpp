@@ -1,5 +1,7 @@
 #include "ui/virtual_keyboard.h"
 
+#include "core/config.h"
+#include "temp_home.h"
 #include "test_app.h"
 
 #include <QPointer>
@@ -30,13 +32,18 @@ void expect_painted(VirtualKey* key)
 }
 
 struct Fixture {
+    test::TempHome home;
+    Config config;
     TestApp app;
     std::unique_ptr<VirtualKeyboard> kb;
     QStringList typed;
 
-    explicit Fixture(const QString& layout = QStringLiteral("AZERTY"))
+    explicit Fixture(const std::optional<QVariant>& layout = std::nullopt)
     {
-        kb = std::make_unique<VirtualKeyboard>(nullptr, &app, layout);
+        if (layout)
+            config.set(QStringLiteral("keyboard_layout"), *layout);
+        app.config_mgr = &config;
+        kb = std::make_unique<VirtualKeyboard>(nullptr, &app);
         kb->set_click_callback([this](const QString& ch) { typed << ch; });
     }
 
@@ -201,15 +208,40 @@ private slots:
         QCOMPARE(f.key(marked.first())->marker_color(), f.c("accent2"));
     }
 
-    void unknown_layout_draws_azerty_with_f_and_j_markers()
+    void layout_comes_from_the_setting_data()
     {
-        Fixture f("Klingon");
-        QCOMPARE(f.kb->layout_name, QStringLiteral("Klingon"));
-        QCOMPARE(f.kb->all_keys().size(), 14 + 14 + 13 + 12 + 7);
-        QCOMPARE(f.row_text(0, 4), QStringLiteral("²&é\""));
-        QVERIFY(f.key("f")->has_marker());
-        QVERIFY(f.key("j")->has_marker());
-        QVERIFY(!f.key("a")->has_marker());
+        QTest::addColumn<QVariant>("setting");  // invalid: not set
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("first_keys");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("default") << QVariant() << "AZERTY" << "²&é\"" << "f";
+        QTest::newRow("DVORAK") << QVariant("DVORAK") << "DVORAK" << "`123" << "u";
+        QTest::newRow("unknown name") << QVariant("Klingon") << "Klingon" << "²&é\"" << "f";
+        QTest::newRow("hand-edited number") << QVariant(42) << "AZERTY" << "²&é\"" << "f";
+    }
+    void layout_comes_from_the_setting()
+    {
+        QFETCH(QVariant, setting);
+        QFETCH(QString, name);
+        QFETCH(QString, first_keys);
+        QFETCH(QString, marked);
+        Fixture f(setting.isValid() ? std::optional<QVariant>(setting) : std::nullopt);
+        QCOMPARE(f.kb->layout_name, name);
+        QCOMPARE(f.row_text(0, 4), first_keys);
+        QVERIFY(f.key(marked)->has_marker());
+        if (name != "DVORAK") {
+            QCOMPARE(f.kb->all_keys().size(), 14 + 14 + 13 + 12 + 7);
+            QVERIFY(f.key("j")->has_marker());
+            QVERIFY(!f.key("a")->has_marker());
+        }
+    }
+
+    void without_a_configuration_store_the_keyboard_is_azerty()
+    {
+        TestApp app;
+        VirtualKeyboard kb(nullptr, &app);
+        QCOMPARE(kb.layout_name, QStringLiteral("AZERTY"));
+        QVERIFY(kb.key_for("ù"));
     }
 
     // ---- highlight states ----
@@ -559,9 +591,11 @@ private slots:
     {
         // A callback that rebuilds the keyboard from inside a key's own click.
         Fixture f;
+        // The character is read after the rebuild, so it must outlive the old key's handler
+        // (the sanitizer build checks).
         f.kb->set_click_callback([&f](const QString& ch) {
-            f.typed << ch;
             f.kb->update_layout(QStringLiteral("DVORAK"));
+            f.typed << ch;
         });
         f.click(f.key("a"));
         QCOMPARE(f.typed, QStringList({"a"}));
