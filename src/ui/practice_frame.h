@@ -3,6 +3,7 @@
 #include "core/lessons.h"
 #include "core/typing_engine.h"
 #include "ui/app_context.h"
+#include "ui/practice_input.h"
 
 #include <QFrame>
 #include <QHash>
@@ -30,25 +31,6 @@ class LessonReceiver {
 public:
     virtual ~LessonReceiver() = default;
     virtual void set_lesson(const Lesson& lesson) = 0;
-};
-
-// The hidden input field that holds the keyboard focus during an exercise. It keeps nothing:
-// every key press, and every character an input method commits (dead keys, compose), is handed
-// on and the field is emptied.
-class PracticeInput : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit PracticeInput(QWidget* parent);
-
-    std::function<void(const QString& ch, const QString& key_name)> on_key;
-    std::function<void()> on_backspace;
-
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
 };
 
 // The practice screen with its typing engine: metrics bar, exercise title, the text box, the

@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "ui/app_context.h"
 #include "ui/flat_button.h"
+#include "ui/practice_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,29 +26,7 @@ void play_key_tone(bool correct)
 #endif
 }
 
-namespace {
-
-QFont ui_font(const AppContext* app, int size, bool bold = false)
-{
-    QFont f(app->current_font);
-    f.setPointSize(size);
-    f.setBold(bold);
-    return f;
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg, const QColor& bg)
-{
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, fg);
-    pal.setColor(QPalette::Window, bg);
-    l->setPalette(pal);
-    l->setAutoFillBackground(true);
-    return l;
-}
-
-} // namespace
+using namespace look;
 
 ResultPanel::ResultPanel(QWidget* parent, AppContext* app) : QFrame(parent), _app(app)
 {
