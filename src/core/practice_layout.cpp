@@ -76,7 +76,8 @@ void PracticeLayout::reset(std::u32string text, int canvas_width, int font_size,
     text_ = std::move(text);
     width_ = canvas_width > 0 ? canvas_width : 800;
     font_size_ = font_size;
-    line_height_ = line_height_for(font_size);
+    // A hand-edited size of 0 or less must not give lines of no height (nor a division by zero).
+    line_height_ = std::max(1, line_height_for(font_size));
     measure_ = std::move(width);
     tokens_ = tokenize(text_);
     const std::size_t n = text_.size();

@@ -153,6 +153,15 @@ private slots:
         QCOMPARE(empty.content_height(), 16 + 19 + 20);
     }
 
+    void size_from_a_hand_edited_setting_still_lays_out()
+    {
+        PracticeLayout l;
+        l.reset(u32(QStringLiteral("aaa bbb ccc")), 100, 0, fixed_width, 0);
+        QCOMPARE(l.line_height(), 1);
+        QCOMPARE(l.line_count(), 2);
+        QCOMPARE(l.lines_between(0, 100), std::make_pair(0, 1));
+    }
+
     void visible_lines()
     {
         PracticeLayout l;
