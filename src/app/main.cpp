@@ -1,11 +1,23 @@
+#include "ui/clavora_app.h"
+#include "ui/prompts.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Clavora"));
-    w.show();
-    return app.exec();
+    QApplication qt(argc, argv);
+    clavora::QtPrompts prompts;
+    clavora::Startup startup = clavora::start_clavora(prompts);
+    if (!startup.app)
+        return startup.exit_code;
+
+    // The window ends the program by destroying itself: after closing, or when the learner
+    // quits from the start-up profile chooser.
+    QPointer<clavora::ClavoraApp> window = startup.app.release();
+    QObject::connect(window.data(), &QObject::destroyed, &qt, &QCoreApplication::quit);
+    window->show();
+    const int status = qt.exec();
+    delete window.data();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "core/i18n.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +52,8 @@ constexpr const char* CREATE_LESSON_PROGRESS = R"(CREATE TABLE IF NOT EXISTS les
 const QString DEFAULT_PROFILE_NAME = QStringLiteral("Défaut");
 constexpr double COMPLETION_ACCURACY = 90.0;
 
-DatabaseError::Kind kind_of(const sqlite::Error& error)
+// `creating`: the failing call was allowed to create the file.
+DatabaseError::Kind kind_of(const sqlite::Error& error, const QString& path, bool creating)
 {
     const int errno_value = error.system_errno();
     const bool denied = errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
@@ -64,8 +66,16 @@ DatabaseError::Kind kind_of(const sqlite::Error& error)
         return DatabaseError::Kind::Locked;
     case SQLITE_READONLY:
         return DatabaseError::Kind::ReadOnly;
-    case SQLITE_CANTOPEN:
-        return denied ? DatabaseError::Kind::ReadOnly : DatabaseError::Kind::CannotOpen;
+    case SQLITE_CANTOPEN: {
+        if (denied)
+            return DatabaseError::Kind::ReadOnly;
+        // SQLite retries a refused creation read-only and reports that retry's "no such
+        // file"; an existing folder that still has no file then refused the new file.
+        const QFileInfo file(path);
+        if (creating && !file.exists() && QFileInfo(file.absolutePath()).isDir())
+            return DatabaseError::Kind::ReadOnly;
+        return DatabaseError::Kind::CannotOpen;
+    }
     case SQLITE_PERM:
     case SQLITE_IOERR:
         return denied ? DatabaseError::Kind::ReadOnly : DatabaseError::Kind::Other;
@@ -76,12 +86,13 @@ DatabaseError::Kind kind_of(const sqlite::Error& error)
 
 // Runs one operation and turns SQLite's failures into the program's own error with the path.
 template <typename Body>
-auto guarded(const QString& path, Body&& body) -> decltype(body())
+auto guarded(const QString& path, Body&& body, bool creating = false) -> decltype(body())
 {
     try {
         return body();
     } catch (const sqlite::Error& error) {
-        throw DatabaseError(kind_of(error), error.code(), path, QString::fromUtf8(error.what()));
+        throw DatabaseError(kind_of(error, path, creating), error.code(), path,
+                            QString::fromUtf8(error.what()));
     }
 }
 
@@ -206,7 +217,7 @@ void Database::_init_db()
             .bind_all(1, DEFAULT_PROFILE_NAME, clock_->today().toString(QStringLiteral("yyyy-MM-dd")))
             .run();
         transaction.commit();
-    });
+    }, true);
 }
 
 void Database::save_session(const QString& lesson_name, const QString& lesson_file, int cpm, int wpm,

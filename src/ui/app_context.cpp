@@ -1,6 +1,14 @@
 #include "ui/app_context.h"
 
+#include <QWidget>
+
 namespace clavora {
+
+void AppContext::destroy_window()
+{
+    if (QWidget* window = window_widget())
+        window->close();
+}
 
 QMap<QString, QString> AppContext::default_colors()
 {

@@ -56,6 +56,9 @@ public:
     virtual void set_active_profile(int uid, const QString& uname) = 0;
     virtual void toggle_fullscreen_practice() = 0;
     virtual void refresh_home() = 0;
+    // Ends the program without the main window's closing step (the profile chooser's "quit").
+    // The main window overrides it; a stand-in window is only closed.
+    virtual void destroy_window();
     // The reward overlay over the main window (parent is the widget that asked).
     virtual void launch_animation(QWidget* parent, const QString& anim_name,
                                   const std::optional<QString>& custom_dir) = 0;

@@ -45,13 +45,3 @@ std::optional<QColor> QtPrompts::choose_color(QWidget* parent, const QColor& ini
 }
 
 } // namespace clavora
-
-namespace clavora {
-
-// Replaced by the profile chooser dialog's own file once that dialog exists.
-std::optional<ProfileChoice> QtPrompts::choose_profile(QWidget*, AppContext*, bool)
-{
-    return std::nullopt;
-}
-
-} // namespace clavora

@@ -1,0 +1,201 @@
+#include "core/lessons.h"
+
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace clavora;
+using clavora::test::data_path;
+using clavora::test::read_file;
+using clavora::test::TempHome;
+using clavora::test::write_file;
+
+namespace {
+
+// The lesson folder inside a temporary home, created empty.
+QString lessons_folder(const TempHome& home)
+{
+    const QString dir = home.app_dir() + QStringLiteral("/lessons");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QStringList file_names_of(const std::vector<Lesson>& lessons)
+{
+    QStringList names;
+    for (const Lesson& lesson : lessons)
+        names << lesson.filename;
+    return names;
+}
+
+} // namespace
+
+class TestLessonImport : public QObject {
+    Q_OBJECT
+private slots:
+    void import_stores_utf8_with_lf_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("utf-8 with mark and CR LF")
+            << QByteArray("\xEF\xBB\xBF# Le\xC3\xA7on 3 - \xC3\x89t\xC3\xA9\r\n\r\ncaf\xC3\xA9\r\n")
+            << QByteArray("# Le\xC3\xA7on 3 - \xC3\x89t\xC3\xA9\n\ncaf\xC3\xA9\n");
+        QTest::newRow("utf-8 kept as it is") << QByteArray("\xC3\x9Cn\xC3\xAF \xF0\x9F\x98\x80\n")
+                                             << QByteArray("\xC3\x9Cn\xC3\xAF \xF0\x9F\x98\x80\n");
+        QTest::newRow("lone CR") << QByteArray("a\rb\r\r") << QByteArray("a\nb\n\n");
+        QTest::newRow("windows-1252") << QByteArray("l\x92\xE9t\xE9 \x80 \x9C")
+                                      << QByteArray("l\xE2\x80\x99\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xC5\x93");
+        // 0x81 has no Windows-1252 character, so the file is Latin-1.
+        QTest::newRow("latin-1") << QByteArray("caf\xE9 \x81 \x92")
+                                 << QByteArray("caf\xC3\xA9 \xC2\x81 \xC2\x92");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void import_stores_utf8_with_lf()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, stored);
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString path = home.path() + QStringLiteral("/texte.txt");
+        QVERIFY(write_file(path, source));
+
+        LessonManager(dir).import_txt(path);
+        QCOMPARE(read_file(dir + QStringLiteral("/texte.txt")), stored);
+        QCOMPARE(read_file(path), source);
+    }
+
+    void windows1252_file_by_hand_and_imported()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QByteArray source = read_file(data_path(QStringLiteral("lessons/cp1252_accents.txt")));
+        QVERIFY(!source.isEmpty());
+
+        // Dropped into the folder by hand it is Latin-1: letters right, Windows quotes not.
+        QVERIFY(write_file(dir + QStringLiteral("/a_la_main.txt"), source));
+        const Lesson by_hand(dir + QStringLiteral("/a_la_main.txt"));
+        QCOMPARE(by_hand.name, QStringLiteral("Été à la plage"));
+        QCOMPARE(by_hand.text, QStringLiteral("J\u0092ai payé 5 \u0080 pour un \u009Cuf à la crème.\n"
+                                              "Ça déçoit : où est la glace ?"));
+
+        const LessonManager manager(dir);
+        QCOMPARE(manager.import_txt(data_path(QStringLiteral("lessons/cp1252_accents.txt"))),
+                 QStringLiteral("Été à la plage"));
+        const Lesson imported = *manager.get_by_file(QStringLiteral("cp1252_accents.txt"));
+        QCOMPARE(imported.order, 3);
+        QCOMPARE(imported.description, QStringLiteral("l’été, ça coûte 5 €"));
+        QCOMPARE(imported.text, QStringLiteral("J’ai payé 5 € pour un œuf à la crème.\n"
+                                               "Ça déçoit : où est la glace ?"));
+        const QByteArray stored = read_file(dir + QStringLiteral("/cp1252_accents.txt"));
+        QVERIFY(!stored.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!stored.contains('\r'));
+        QCOMPARE(read_file(data_path(QStringLiteral("lessons/cp1252_accents.txt"))), source);
+    }
+
+    void import_names_data()
+    {
+        QTest::addColumn<QString>("source_name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("already_there");
+        QTest::addColumn<QString>("stored_as");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("title") << "texte.txt" << QByteArray("# Leçon 4 - Mon titre\nx") << QStringList()
+                               << "texte.txt" << "Mon titre";
+        QTest::newRow("name from file") << "mes_mots.txt" << QByteArray("x") << QStringList()
+                                        << "mes_mots.txt" << "mes mots";
+        QTest::newRow("taken") << "texte.txt" << QByteArray("x") << QStringList({"texte.txt"})
+                               << "texte_1.txt" << "texte 1";
+        QTest::newRow("taken twice") << "texte.txt" << QByteArray("x")
+                                     << QStringList({"texte.txt", "texte_1.txt"}) << "texte_2.txt" << "texte 2";
+        QTest::newRow("markdown") << "notes.md" << QByteArray("x") << QStringList() << "notes.txt" << "notes";
+        QTest::newRow("markdown, taken") << "notes.md" << QByteArray("x") << QStringList({"notes.txt"})
+                                         << "notes_1.txt" << "notes 1";
+        QTest::newRow("upper-case extension") << "Lecon.TXT" << QByteArray("x") << QStringList()
+                                              << "Lecon.txt" << "Lecon";
+        QTest::newRow("no extension") << "notes" << QByteArray("x") << QStringList() << "notes.txt" << "notes";
+        QTest::newRow("two extensions") << "a.tar.gz" << QByteArray("x") << QStringList()
+                                        << "a.tar.txt" << "a.tar";
+        // The stored file's name parses to nothing, so the source's base is returned.
+        QTest::newRow("empty parsed name") << "_.txt" << QByteArray("x") << QStringList() << "_.txt" << "_";
+    }
+    void import_names()
+    {
+        QFETCH(QString, source_name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, already_there);
+        QFETCH(QString, stored_as);
+        QFETCH(QString, returned);
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        for (const QString& name : already_there)
+            QVERIFY(write_file(dir + u'/' + name, "# Leçon 1 - Ancien\nancien"));
+        const QString source = home.path() + QStringLiteral("/ailleurs/") + source_name;
+        QVERIFY(write_file(source, content));
+
+        const LessonManager manager(dir);
+        QCOMPARE(manager.import_txt(source), returned);
+        QCOMPARE(read_file(dir + u'/' + stored_as), content);
+        for (const QString& name : already_there)
+            QCOMPARE(read_file(dir + u'/' + name), QByteArray("# Leçon 1 - Ancien\nancien"));
+        QVERIFY(file_names_of(manager.get_all()).contains(stored_as));
+    }
+
+    void import_never_writes_over_an_entry()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QVERIFY(write_file(dir + QStringLiteral("/texte.txt"), "original"));
+        QDir(dir).mkdir(QStringLiteral("texte_1.txt"));
+        const QString outside = home.path() + QStringLiteral("/cible.txt");
+        QVERIFY(QFile::link(outside, dir + QStringLiteral("/texte_2.txt")));
+        const LessonManager manager(dir);
+
+        // Importing a file of the folder itself makes a copy and leaves the original alone.
+        QCOMPARE(manager.import_txt(dir + QStringLiteral("/texte.txt")), QStringLiteral("texte 3"));
+        QCOMPARE(read_file(dir + QStringLiteral("/texte_3.txt")), QByteArray("original"));
+        QCOMPARE(read_file(dir + QStringLiteral("/texte.txt")), QByteArray("original"));
+        QVERIFY(!QFileInfo::exists(outside));
+        QCOMPARE(manager.import_txt(dir + QStringLiteral("/texte.txt")), QStringLiteral("texte 4"));
+        QCOMPARE(manager.get_all().size(), size_t(3));
+    }
+
+    void import_reports_unreadable_source()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QDir(home.path()).mkdir(QStringLiteral("dossier.txt"));
+        const LessonManager manager(dir);
+        for (const QString& source : {home.path() + QStringLiteral("/absent.txt"),
+                                      home.path() + QStringLiteral("/dossier.txt")}) {
+            try {
+                manager.import_txt(source);
+                QFAIL(qPrintable(source + QStringLiteral(" was imported")));
+            } catch (const LessonError& error) {
+                QCOMPARE(error.message(), QStringLiteral("Impossible de lire le fichier (encodage non reconnu)."));
+            }
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void import_reports_failed_write()
+    {
+        TempHome home;
+        const QString source = home.path() + QStringLiteral("/texte.txt");
+        QVERIFY(write_file(source, "du texte"));
+        try {
+            LessonManager(home.path() + QStringLiteral("/pas_de_dossier")).import_txt(source);
+            QFAIL("imported into a missing folder");
+        } catch (const LessonError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Impossible d'enregistrer la leçon : "))
+                         && error.message().size() > 40,
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(read_file(source), QByteArray("du texte"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLessonImport)
+#include "test_lesson_import.moc"

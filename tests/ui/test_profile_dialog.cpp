@@ -1,0 +1,285 @@
+#include "core/database.h"
+#include "core/sqlite.h"
+#include "temp_home.h"
+#include "test_app.h"
+#include "typing.h"
+#include "ui/clavora_app.h"
+#include "ui/flat_button.h"
+#include "ui/profile_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace clavora;
+using namespace clavora::test;
+
+namespace {
+
+// A test application with a real progress database in a temporary folder.
+struct Fixture {
+    QTemporaryDir dir;
+    TestApp app;
+    std::unique_ptr<Database> db;
+
+    Fixture()
+    {
+        db = std::make_unique<Database>(dir.path(), app.fake_clock);
+        app.db = db.get();
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const UserRow& u : db->get_users())
+            out << u.name;
+        return out;
+    }
+};
+
+QStringList combo_items(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestProfileDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_on_the_current_profile_with_its_fixed_size()
+    {
+        Fixture f;
+        f.db->create_user(QStringLiteral("Zoé"));
+        const int ana = f.db->create_user(QStringLiteral("Ana"));
+        f.db->set_current_user(ana, QStringLiteral("Ana"));
+        ProfileDialog dialog(&f.app.window, &f.app, true);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.isModal());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Choisir un profil"));
+        QCOMPARE(dialog.size(), QSize(380, 290));
+        QCOMPARE(combo_items(dialog.combo), (QStringList{"Ana", "Défaut", "Zoé"}));
+        QCOMPARE(dialog.combo->currentText(), QStringLiteral("Ana"));
+        QVERIFY(dialog.cancel_button);
+        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Annuler"));
+        QCOMPARE(dialog.select_button->text(), QStringLiteral("Selectionner"));
+        QCOMPARE(dialog.create_button->text(), QStringLiteral("Creer"));
+    }
+
+    void centres_over_the_main_window()
+    {
+        Fixture f;
+        f.app.window.setGeometry(100, 50, 1001, 800);
+        f.app.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.app.window));
+        ProfileDialog dialog(&f.app.window, &f.app);
+        const QPoint origin = f.app.window.mapToGlobal(QPoint(0, 0));
+        QCOMPARE(dialog.pos(), origin + QPoint((1001 - 380) / 2, (800 - 290) / 2));
+    }
+
+    void creating_refuses_bad_names_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "Nom requis" << "Entrez un nom.";
+        QTest::newRow("blanks only") << "   " << "Nom requis" << "Entrez un nom.";
+        QTest::newRow("same name") << "Défaut" << "Nom existant" << "Ce profil existe deja.";
+        QTest::newRow("small letters") << "défaut" << "Nom existant" << "Ce profil existe deja.";
+        QTest::newRow("accented capital") << "DÉFAUT" << "Nom existant" << "Ce profil existe deja.";
+        QTest::newRow("blanks around") << "  défaut " << "Nom existant" << "Ce profil existe deja.";
+    }
+    void creating_refuses_bad_names()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app);
+        dialog.new_entry->setText(typed);
+        dialog.create_button->click();
+
+        QCOMPARE(f.app.fake_prompts.kinds(), QStringList{"warning"});
+        QCOMPARE(f.app.fake_prompts.shown[0].title, title);
+        QCOMPARE(f.app.fake_prompts.shown[0].text, message);
+        QCOMPARE(f.names(), QStringList{"Défaut"});
+        QCOMPARE(combo_items(dialog.combo), QStringList{"Défaut"});
+        QCOMPARE(dialog.new_entry->text(), typed);
+        QVERIFY(!dialog.is_closed());
+        QVERIFY(dialog.isVisible());
+    }
+
+    void created_profile_is_listed_in_name_order_then_selected()
+    {
+        Fixture f;
+        f.db->create_user(QStringLiteral("Zoé"));
+        ProfileDialog dialog(&f.app.window, &f.app);
+        // Return in the entry creates; the dialog stays open on the new name.
+        dialog.new_entry->setFocus();
+        type_text(dialog.new_entry, QStringLiteral("  Émile "));
+        press_key(dialog.new_entry, Qt::Key_Return);
+        QVERIFY(f.app.fake_prompts.shown.isEmpty());
+        QCOMPARE(combo_items(dialog.combo), (QStringList{"Défaut", "Zoé", "Émile"}));
+        QCOMPARE(dialog.combo->currentText(), QStringLiteral("Émile"));
+        QVERIFY(dialog.new_entry->text().isEmpty());
+        QVERIFY(!dialog.is_closed());
+        QVERIFY(!dialog.result);
+
+        dialog.select_button->click();
+        QVERIFY(dialog.is_closed());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result, std::optional(ProfileChoice{3, "Émile"}));
+        // Choosing is the caller's business: the dialog leaves the current profile alone.
+        QCOMPARE(f.db->current_user_id(), 1);
+    }
+
+    void return_in_the_drop_down_selects()
+    {
+        Fixture f;
+        const int id = f.db->create_user(QStringLiteral("Bea"));
+        ProfileDialog dialog(&f.app.window, &f.app);
+        dialog.combo->setCurrentIndex(dialog.combo->findText(QStringLiteral("Bea")));
+        press_key(dialog.combo, Qt::Key_Return);
+        QCOMPARE(dialog.result, std::optional(ProfileChoice{id, "Bea"}));
+        QVERIFY(dialog.is_closed());
+    }
+
+    void selecting_refuses_a_missing_choice()
+    {
+        Fixture f;
+        const int gone = f.db->create_user(QStringLiteral("Gone"));
+        ProfileDialog dialog(&f.app.window, &f.app);
+        dialog.combo->setCurrentIndex(dialog.combo->findText(QStringLiteral("Gone")));
+        // Deleted elsewhere (the profiles page) while the list was on display.
+        f.db->delete_user(gone);
+        dialog.select_button->click();
+        dialog.combo->clear();
+        dialog.select_button->click();
+
+        QCOMPARE(f.app.fake_prompts.kinds(), (QStringList{"warning", "warning"}));
+        QCOMPARE(f.app.fake_prompts.shown[0].title, QStringLiteral("Introuvable"));
+        QCOMPARE(f.app.fake_prompts.shown[0].text, QStringLiteral("Profil introuvable."));
+        QCOMPARE(f.app.fake_prompts.shown[1].title, QStringLiteral("Selection requise"));
+        QCOMPARE(f.app.fake_prompts.shown[1].text, QStringLiteral("Choisissez un profil."));
+        QVERIFY(!dialog.is_closed());
+        QVERIFY(!dialog.result);
+    }
+
+    void locked_database_is_reported_and_the_dialog_stays()
+    {
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app);
+        {
+            // Another program holds the file while the learner creates a profile.
+            sqlite::Connection other(f.db->db_path(), sqlite::Connection::Mode::ReadWrite);
+            other.exec("BEGIN EXCLUSIVE");
+            dialog.new_entry->setText(QStringLiteral("Léa"));
+            dialog.create_button->click();
+            dialog.select_button->click();
+            other.exec("ROLLBACK");
+        }
+        QCOMPARE(f.app.fake_prompts.kinds(), (QStringList{"error", "error"}));
+        QVERIFY(f.app.fake_prompts.shown[0].text.contains(QDir::toNativeSeparators(f.db->db_path())));
+        QVERIFY(!dialog.is_closed());
+        QCOMPARE(dialog.new_entry->text(), QStringLiteral("Léa"));
+        QCOMPARE(combo_items(dialog.combo), QStringList{"Défaut"});
+        QCOMPARE(f.names(), QStringList{"Défaut"});
+    }
+
+    void cancelling_after_creating_keeps_the_new_profile()
+    {
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app, true);
+        dialog.new_entry->setText(QStringLiteral("Léo"));
+        dialog.create_button->click();
+        dialog.cancel_button->click();
+        QVERIFY(dialog.is_closed());
+        QVERIFY(!dialog.result);
+        QCOMPARE(f.names(), (QStringList{"Défaut", "Léo"}));
+    }
+
+    void close_request_cancels_when_allowed()
+    {
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app, true);
+        dialog.close();
+        QVERIFY(dialog.is_closed());
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.result);
+        QVERIFY(f.app.fake_prompts.shown.isEmpty());
+    }
+
+    void close_request_without_cancel_asks_and_no_keeps_the_dialog()
+    {
+        Fixture f;
+        f.app.window.show();
+        ProfileDialog dialog(&f.app.window, &f.app, false);
+        QVERIFY(!dialog.cancel_button);
+        f.app.fake_prompts.yes_no_answers.enqueue(false);
+        QVERIFY(!dialog.close());
+        QCOMPARE(f.app.fake_prompts.kinds(), QStringList{"question"});
+        QCOMPARE(f.app.fake_prompts.shown[0].title, QStringLiteral("Quitter"));
+        QCOMPARE(f.app.fake_prompts.shown[0].text, QStringLiteral("Quitter Clavora ?"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.is_closed());
+        QVERIFY(f.app.window.isVisible());
+    }
+
+    void quitting_from_the_chooser_ends_the_program_without_its_closing_step()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        QPointer<ClavoraApp> main = new ClavoraApp(&prompts, &clock);
+        main->show();
+        ProfileDialog* dialog = new ProfileDialog(main, main, false);
+        QPointer<ProfileDialog> dialog_alive(dialog);
+        prompts.yes_no_answers.enqueue(true);
+        dialog->close();  // the window manager's close button
+        QCOMPARE(prompts.kinds(), QStringList{"question"});
+        QVERIFY(dialog->is_closed());
+        QVERIFY(!dialog->result);
+        QVERIFY(!main->isVisible());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main);
+        QVERIFY(!dialog_alive);
+        // on_close would have written the configuration; this way out deliberately does not.
+        QVERIFY(!QFileInfo::exists(home.app_dir() + "/config.json"));
+    }
+
+    void real_chooser_waits_for_the_learner()
+    {
+        // The program's own prompts open this dialog and wait in a nested loop until it closes.
+        Fixture f;
+        const int id = f.db->create_user(QStringLiteral("Nina"));
+        QPointer<ProfileDialog> seen;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<ProfileDialog*>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            seen->combo->setCurrentIndex(seen->combo->findText(QStringLiteral("Nina")));
+            seen->select_button->click();
+        });
+        QtPrompts prompts;
+        const std::optional<ProfileChoice> choice = prompts.choose_profile(nullptr, &f.app, true);
+        QVERIFY(seen);
+        QVERIFY(seen->allow_cancel);
+        QCOMPARE(choice, std::optional(ProfileChoice{id, "Nina"}));
+        QCOMPARE(seen->parentWidget(), &f.app.window);
+    }
+};
+
+QTEST_MAIN(TestProfileDialog)
+#include "test_profile_dialog.moc"
