@@ -82,6 +82,7 @@ const PracticeView::Fonts& PracticeView::_fonts()
         // Widths measured with another pair of fonts mean nothing for this one.
         _current_fonts = &*it;
         _char_w_cache.clear();
+        _glyph_cache.clear();
     }
     return *it;
 }
@@ -241,7 +242,15 @@ void PracticeView::paint_area(QPainter& painter, const QRect& area)
                 painter.setPen(color);
                 pen = color;
             }
-            painter.drawText(QPoint(x, y + (look.bold ? fonts.bold_ascent : fonts.normal_ascent)), glyph_text(look.glyph));
+            const auto key = std::make_pair(look.glyph, look.bold);
+            auto glyph = _glyph_cache.find(key);
+            if (glyph == _glyph_cache.end()) {
+                QStaticText st(glyph_text(look.glyph));
+                st.setTextFormat(Qt::PlainText);
+                st.prepare(QTransform(), look.bold ? fonts.bold : fonts.normal);
+                glyph = _glyph_cache.insert(key, st);
+            }
+            painter.drawStaticText(QPoint(x, y), *glyph);
             ++_last_paint_glyphs;
         }
     }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMap>
+#include <QStaticText>
 #include <QString>
 
 #include <optional>
@@ -106,6 +107,8 @@ private:
     const Fonts* _current_fonts = nullptr;
     // Measured widths of the current font pair; emptied with a new text or a new pair of fonts.
     QHash<std::pair<char32_t, bool>, int> _char_w_cache;
+    // Glyphs laid out once for painting, with the widths cache's lifetime.
+    QHash<std::pair<char32_t, bool>, QStaticText> _glyph_cache;
 
     PracticeLayout _layout;
     bool _layout_valid = false;
