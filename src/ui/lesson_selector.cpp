@@ -4,6 +4,7 @@
 #include "core/i18n.h"
 #include "core/text_format.h"
 #include "ui/flat_button.h"
+#include "ui/practice_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -223,6 +224,8 @@ QFrame* LessonSelector::_build_practice_area()
     paint_background(area, app->color(QStringLiteral("bg")));
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
+    practice = new PracticeFrame(area, app, QStringLiteral("lesson"));
+    layout->addWidget(practice);
     return area;
 }
 
@@ -311,6 +314,8 @@ void LessonSelector::_launch_selected()
 {
     if (!selected_lesson)
         return;
+    practice->load_lesson(*selected_lesson);
+    practice->input_entry->setFocus(Qt::OtherFocusReason);
 }
 
 void LessonSelector::_send_to_cascade()
@@ -318,6 +323,10 @@ void LessonSelector::_send_to_cascade()
     QWidget* page = app->pages.value(QStringLiteral("cascade"));
     if (!page)
         return;
+    if (selected_lesson) {
+        if (auto* receiver = dynamic_cast<LessonReceiver*>(page))
+            receiver->set_lesson(*selected_lesson);
+    }
     app->show_page(QStringLiteral("cascade"));
 }
 
@@ -335,7 +344,7 @@ void LessonSelector::toggle_panel(bool hide)
 
 void LessonSelector::update_layout(const QString& layout_name)
 {
-    (void)layout_name;
+    practice->update_layout(layout_name);
 }
 
 } // namespace clavora

@@ -3,6 +3,7 @@
 #include "ui/app_context.h"
 #include "ui/clavora_app.h"
 #include "ui/lesson_selector.h"
+#include "ui/practice_frame.h"
 #include "ui/shell_widgets.h"
 
 #include <QFrame>
@@ -41,7 +42,7 @@ QWidget* build_lessons_page(QWidget* parent, AppContext* app)
 
 QWidget* build_free_page(QWidget* parent, AppContext* app)
 {
-    return plain_page(parent, app, QStringLiteral("free"));
+    return new PracticeFrame(parent, app, QStringLiteral("free"));
 }
 
 QWidget* build_stats_page(QWidget* parent, AppContext* app)

@@ -8,7 +8,12 @@
 #include "test_app.h"
 #include "ui/clavora_app.h"
 #include "ui/flat_button.h"
+#include "ui/practice_frame.h"
+#include "ui/practice_input.h"
+#include "ui/virtual_keyboard.h"
+#include "typing.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -73,6 +78,26 @@ struct Fixture {
 
     void select_row(int row) const { page->listbox->setCurrentRow(row); }
 
+    void show_active()
+    {
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+    }
+
+    void double_click_row(int row) const
+    {
+        QListWidget* list = page->listbox;
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        // A real double click begins with a press and release; the view only reports a double
+        // click on the row that was pressed.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The file of the lesson in the practice widget, empty when none was loaded.
+    QString practised() const { return page->practice->lesson ? page->practice->lesson->filename : QString(); }
+
     QStringList info() const
     {
         return {page->info_name->text(), page->info_desc->text(), page->info_stats->text()};
@@ -80,10 +105,10 @@ struct Fixture {
 };
 
 // A stand-in for the game page: it only records the lessons handed to it.
-class FakeCascade : public QWidget {
+class FakeCascade : public QWidget, public LessonReceiver {
 public:
     QStringList received;
-    void set_lesson(const Lesson& lesson) { received << lesson.filename; }
+    void set_lesson(const Lesson& lesson) override { received << lesson.filename; }
 };
 
 } // namespace
@@ -247,11 +272,111 @@ private slots:
         // The lesson described before is gone from the folder; it is no longer offered.
         QVERIFY(!f.page->selected_lesson);
         QCOMPARE(f.info(), (QStringList{QString(), QString(), QString()}));
+        f.page->launch_btn->click();
+        QCOMPARE(f.practised(), QString());
+        QVERIFY(f.page->practice->engine().text().empty());
 
         FakeCascade cascade;
         f.app.pages.insert(QStringLiteral("cascade"), &cascade);
         f.page->cascade_btn->click();
         QVERIFY(cascade.received.isEmpty());
+        QCOMPARE(f.app.shown_pages, QStringList{QStringLiteral("cascade")});
+    }
+
+    void double_click_launches_that_row_into_the_practice_widget()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.show_active();
+        QCOMPARE(f.practised(), QString());  // the page starts with nothing to type
+
+        f.double_click_row(3);
+        const Lesson& fourth = f.page->lessons[3];
+        QCOMPARE(f.page->listbox->currentRow(), 3);
+        QCOMPARE(f.page->selected_lesson->filename, fourth.filename);
+        QCOMPARE(f.practised(), fourth.filename);
+        QCOMPARE(f.page->practice->lesson_title_lbl->text(), fourth.name);
+        QCOMPARE(f.page->practice->engine().text().size(), std::size_t(fourth.char_count()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->practice->input_entry));
+
+        // However the view reports it, the lesson launched is the one double-clicked.
+        f.page->_on_double_click(f.page->listbox->item(6));
+        QCOMPARE(f.page->listbox->currentRow(), 6);
+        QCOMPARE(f.page->info_name->text(), f.page->lessons[6].name);
+        QCOMPARE(f.practised(), f.page->lessons[6].filename);
+    }
+
+    void refresh_leaves_the_exercise_in_progress_alone()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.show_active();
+        f.select_row(1);
+        f.page->launch_btn->click();
+        const QString second = f.page->lessons[1].filename;
+        QCOMPARE(f.practised(), second);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->practice->input_entry));
+        test::type_text(f.page->practice->input_entry, f.page->practice->engine().text_qstring().left(2));
+        QCOMPARE(f.page->practice->engine().current_pos(), 2);
+
+        f.page->refresh();
+        QCOMPARE(f.page->selected_lesson->filename, FIRST_FILE);
+        QCOMPARE(f.practised(), second);
+        QCOMPARE(f.page->practice->engine().current_pos(), 2);
+
+        // Launching again starts the selected lesson afresh.
+        f.page->launch_btn->click();
+        QCOMPARE(f.practised(), FIRST_FILE);
+        QCOMPARE(f.page->practice->engine().current_pos(), 0);
+    }
+
+    void finished_lesson_shows_its_progress_at_the_next_refresh()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.show_active();
+        f.page->launch_btn->click();
+        const std::u32string text = f.page->practice->engine().text();
+        for (const char32_t c : text) {
+            f.app.fake_clock.advance(0.3);
+            if (c == U'\n')
+                test::press_key(f.page->practice->input_entry, Qt::Key_Return);
+            else
+                test::type_text(f.page->practice->input_entry, QString::fromUcs4(&c, 1));
+        }
+        QVERIFY(f.page->practice->engine().finished());
+        const std::optional<LessonProgress> record = f.db.get_lesson_progress(FIRST_FILE);
+        QVERIFY(record);
+        // Finishing does not touch the list until the page is refreshed.
+        QCOMPARE(f.rows().first(), QStringLiteral("  ○  Rangée de base : index"));
+
+        f.page->refresh();
+        QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : %1 CPM  •  100.0%  •  1 essai(s)")
+                                                 .arg(record->best_cpm));
+        QVERIFY(record->best_cpm > 0);
+    }
+
+    void layout_change_reaches_the_practice_keyboard()
+    {
+        Fixture f;
+        QCOMPARE(f.page->practice->vkb->layout_name, QStringLiteral("AZERTY"));
+        f.page->update_layout(QStringLiteral("QWERTZ"));
+        QCOMPARE(f.page->practice->vkb->layout_name, QStringLiteral("QWERTZ"));
+        // Through the interface the settings page uses on every page.
+        static_cast<PageHooks*>(f.page.get())->update_layout(QStringLiteral("BÉPO"));
+        QCOMPARE(f.page->practice->vkb->layout_name, QStringLiteral("BÉPO"));
+    }
+
+    void cascade_button_hands_over_the_selected_lesson()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.select_row(2);
+        FakeCascade cascade;
+        f.app.pages.insert(QStringLiteral("cascade"), &cascade);
+        f.page->cascade_btn->click();
+        QCOMPARE(cascade.received, QStringList{THIRD_FILE});
         QCOMPARE(f.app.shown_pages, QStringList{QStringLiteral("cascade")});
     }
 

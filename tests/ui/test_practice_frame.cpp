@@ -1,0 +1,398 @@
+#include "practice_fixture.h"
+
+using namespace clavora;
+using namespace clavora::test;
+
+class TestPracticeFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void typing_a_text_colours_each_character_and_ends_with_the_result()
+    {
+        Practice p(QStringLiteral("free"));
+        const QColor correct(p.frame->ex_correct), wrong(p.frame->ex_wrong), cursor(p.frame->ex_cursor),
+            pending(p.frame->ex_pending);
+        p.frame->set_text(QStringLiteral("garçon été là fenêtre"));
+        p.type(QStringLiteral("garcon été l"));  // c where ç is expected
+        p.settle();
+
+        const PracticeView::DrawnChar first = p.view()->drawn_char(0);
+        QCOMPARE(first.color, correct);
+        QCOMPARE(first.glyph, QStringLiteral("g"));
+        const PracticeView::DrawnChar mistake = p.view()->drawn_char(3);
+        QCOMPARE(mistake.color, wrong);
+        QCOMPARE(mistake.glyph, QStringLiteral("ç"));  // the text's character, not the one typed
+        QCOMPARE(p.view()->drawn_char(7).color, correct);  // é typed with its own key
+        const PracticeView::DrawnChar at = p.view()->drawn_char(12);
+        QCOMPARE(at.glyph, QStringLiteral("à"));
+        QCOMPARE(at.color, cursor);
+        QVERIFY(at.bold);
+        QCOMPARE(p.view()->drawn_char(13).glyph, QString());  // a pending space is blank
+        QCOMPARE(p.view()->drawn_char(14).color, pending);
+
+        // The screen shows those colours where those characters stand.
+        const QSet<QRgb> good = painted_colors(p.view(), 0);
+        QVERIFY(good.contains(correct.rgb()));
+        QVERIFY(!good.contains(wrong.rgb()));
+        const QSet<QRgb> bad = painted_colors(p.view(), 3);
+        QVERIFY(bad.contains(wrong.rgb()));
+        QVERIFY(!bad.contains(correct.rgb()));
+        QVERIFY(painted_colors(p.view(), 12).contains(cursor.rgb()));
+        QVERIFY(painted_colors(p.view(), 14).contains(pending.rgb()));
+
+        // The metrics followed: 11 right of 12 keystrokes in 5.5 s.
+        QCOMPARE(p.metric("cpm_val"), QStringLiteral("120"));
+        QCOMPARE(p.metric("acc_val"), QStringLiteral("91.7%"));
+        QCOMPARE(p.metric_color("acc_val"), p.app.color("warning"));
+        QCOMPARE(p.metric("err_val"), QStringLiteral("1"));
+        QCOMPARE(p.metric("prog_val"), QStringLiteral("57%"));
+
+        // à by key, then ê as an input method delivers it after a dead key.
+        p.type(QStringLiteral("à fen"));
+        p.commit(QStringLiteral("ê"));
+        QVERIFY(p.frame->result_frame->isHidden());
+        p.type(QStringLiteral("tre"));
+        QVERIFY(p.engine().finished());
+        QVERIFY(!p.frame->result_frame->isHidden());
+        // 20 right of 21 keystrokes in 10 s (the clock slot belongs to its own tick).
+        QStringList bar = p.metrics();
+        bar.removeAt(4);
+        QCOMPARE(bar, QStringList({"120", "24", "95.2%", "1", "100%"}));
+        QCOMPARE(p.frame->result_frame->title_lbl->text(), QStringLiteral("Terminé !  ✅ Très bien !"));
+        QStringList values;
+        for (QLabel* l : p.frame->result_frame->value_labels)
+            values << l->text();
+        QCOMPARE(values, QStringList({"120", "24", "95.2%", "1", "10s"}));
+        QCOMPARE(p.frame->result_frame->buttons.size(), 2);
+        QCOMPARE(p.session_rows(), 0);  // free practice is never stored
+        QVERIFY(!p.frame->vkb->next_key());
+    }
+
+    void input_method_text_counts_as_key_presses()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("çaê!")));
+        QVERIFY(p.input()->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(p.input()->inputMethodQuery(Qt::ImEnabled).toBool());
+
+        // Dead keys themselves type nothing, with or without a character.
+        QTest::sendKeyEvent(QTest::Click, p.input(), Qt::Key_Dead_Circumflex, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, p.input(), Qt::Key_Dead_Circumflex, QStringLiteral("^"), Qt::NoModifier);
+        // A composition in progress types nothing either.
+        QInputMethodEvent preedit(QStringLiteral("^"), {});
+        QApplication::sendEvent(p.input(), &preedit);
+        QCOMPARE(p.engine().current_pos(), 0);
+
+        p.commit(QStringLiteral("ça"));  // two characters at once: two keys
+        QCOMPARE(p.engine().current_pos(), 2);
+        p.commit(QStringLiteral("e"));   // wrong: ê is expected
+        QCOMPARE(p.engine().errors(), 1);
+        QCOMPARE(p.input()->text(), QString());
+        p.type(QStringLiteral("!"));
+        QVERIFY(p.engine().finished());
+    }
+
+    void first_key_changes_no_figure_and_progress_truncates()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QString(100, QLatin1Char('a'))));
+        const QStringList reset{"0", "0", "100%", "0", "0:00", "0%"};
+        p.type(QStringLiteral("a"));
+        QCOMPARE(p.metrics(), reset);
+        p.type(QString(28, QLatin1Char('a')), 0.25);
+        QCOMPARE(p.metric("prog_val"), QStringLiteral("28%"));  // 29 of 100
+        QCOMPARE(p.metric("cpm_val"), QStringLiteral("248"));   // 28 intervals of 0.25 s: 29 in 7 s
+    }
+
+    void accuracy_colour_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("95 is success") << 19 << 1 << "95.0%" << "success";
+        QTest::newRow("90 is warning") << 9 << 1 << "90.0%" << "warning";
+        QTest::newRow("75 is error") << 3 << 1 << "75.0%" << "error";
+    }
+    void accuracy_colour()
+    {
+        QFETCH(int, right);
+        QFETCH(int, wrong);
+        Practice p;
+        p.frame->load_lesson(make_lesson(QString(50, QLatin1Char('a'))));
+        p.type(QString(right, QLatin1Char('a')));
+        p.type(QString(wrong, QLatin1Char('b')));
+        QTEST(p.metric("acc_val"), "text");
+        QFETCH(QString, color);
+        QCOMPARE(p.metric_color("acc_val"), p.app.color(color));
+        QCOMPARE(p.metric_color("cpm_val"), p.app.color("accent"));
+        p.frame->restart();
+        QCOMPARE(p.metric("acc_val"), QStringLiteral("100%"));
+        QCOMPARE(p.metric_color("acc_val"), p.app.color("accent"));
+    }
+
+    void clock_slot_ticks_while_running()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("ab")));
+        p.type(QStringLiteral("a"));
+        p.app.fake_clock.advance(75.4);
+        QTRY_COMPARE_WITH_TIMEOUT(p.metric("time_val"), QStringLiteral("1:15"), 2000);
+        p.type(QStringLiteral("b"), 10);
+        p.app.fake_clock.advance(100);
+        QTest::qWait(700);
+        QCOMPARE(p.metric("time_val"), QStringLiteral("1:15"));  // only the tick writes it
+    }
+
+    void backspace_rules()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("ab cd")));
+        press_key(p.input(), Qt::Key_Backspace);  // before the first key
+        QCOMPARE(p.engine().current_pos(), 0);
+        QVERIFY(!p.engine().running());
+
+        p.type(QStringLiteral("aX "));
+        press_key(p.input(), Qt::Key_Backspace);
+        press_key(p.input(), Qt::Key_Backspace);
+        QCOMPARE(p.engine().current_pos(), 1);
+        QCOMPARE(p.metric("err_val"), QStringLiteral("1"));  // a corrected mistake stays counted
+        QCOMPARE(p.engine().total_keystrokes(), 3);
+        p.settle();
+        QCOMPARE(p.view()->drawn_char(1).color, QColor(p.frame->ex_cursor));
+        QCOMPARE(p.view()->drawn_char(2).color, QColor(p.frame->ex_pending));
+        QCOMPARE(p.input()->text(), QString());
+
+        press_key(p.input(), Qt::Key_Backspace);
+        press_key(p.input(), Qt::Key_Backspace);  // at position 0: nothing more
+        QCOMPARE(p.engine().current_pos(), 0);
+        p.type(QStringLiteral("ab cd"));
+        QVERIFY(p.engine().finished());
+        press_key(p.input(), Qt::Key_Backspace);  // after the end
+        QCOMPARE(p.engine().current_pos(), 5);
+    }
+
+    void keys_that_do_not_type_change_nothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("return") << int(Qt::Key_Return) << "\r";
+        QTest::newRow("tab") << int(Qt::Key_Tab) << "\t";
+        QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << "";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b";
+        QTest::newRow("left") << int(Qt::Key_Left) << "";
+        QTest::newRow("F1") << int(Qt::Key_F1) << "";
+        QTest::newRow("delete") << int(Qt::Key_Delete) << "\x7f";
+        QTest::newRow("shift") << int(Qt::Key_Shift) << "";
+        QTest::newRow("altgr") << int(Qt::Key_AltGr) << "";
+    }
+    void keys_that_do_not_type_change_nothing()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        // Somewhere for Tab to carry the focus to, as other pages' fields would be.
+        auto* other = new QLineEdit(p.frame.get());
+        other->show();
+        p.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        p.input()->setFocus();
+        QTRY_VERIFY(p.input()->hasFocus());
+        QTest::sendKeyEvent(QTest::Click, p.input(), Qt::Key(key), text, Qt::NoModifier);
+        QCOMPARE(p.engine().current_pos(), 0);
+        QVERIFY(!p.engine().start_time());
+        QVERIFY(p.input()->hasFocus());  // Tab does not carry the focus away from the exercise
+        QCOMPARE(p.input()->text(), QString());
+    }
+
+    void caps_lock_toggles_the_on_screen_caps_in_every_state()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("ab")));
+        press_key(p.input(), Qt::Key_CapsLock);
+        QVERIFY(p.frame->vkb->caps_lock());
+        QCOMPARE(p.engine().current_pos(), 0);
+        p.type(QStringLiteral("a"));
+        press_key(p.input(), Qt::Key_CapsLock);
+        QVERIFY(!p.frame->vkb->caps_lock());
+        p.type(QStringLiteral("b"));
+        press_key(p.input(), Qt::Key_CapsLock);
+        QVERIFY(p.frame->vkb->caps_lock());
+        QCOMPARE(p.engine().total_keystrokes(), 2);
+    }
+
+    void the_struck_key_flashes_then_returns_to_normal()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("aaaaaaaa")));
+        VirtualKey* a = p.frame->vkb->key_for(QStringLiteral("a"));
+        VirtualKey* z = p.frame->vkb->key_for(QStringLiteral("z"));
+        p.type(QStringLiteral("z"));  // the key pressed flashes, not the one expected
+        QCOMPARE(z->background(), p.app.color("error"));
+        QCOMPARE(a->background(), p.app.color("key_normal"));
+        p.type(QStringLiteral("A"));  // an upper-case letter flashes its letter key
+        QCOMPARE(a->background(), p.app.color("error"));
+        QTRY_COMPARE_WITH_TIMEOUT(z->background(), p.app.color("key_normal"), 1000);
+        p.type(QStringLiteral("a"));
+        QCOMPARE(a->background(), p.app.color("success"));
+        // Struck again within 200 ms it stays coloured until 200 ms after the last strike.
+        QElapsedTimer since_first;
+        since_first.start();
+        QTest::qWait(150);
+        p.type(QStringLiteral("a"));
+        QElapsedTimer since_last;
+        since_last.start();
+        QTest::qWait(100);
+        // On a machine too loaded to keep these times the check says nothing, so it is left out.
+        if (since_first.elapsed() > 200 && since_last.elapsed() < 180)
+            QCOMPARE(a->background(), p.app.color("success"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->background(), p.app.color("key_normal"), 1000);
+    }
+
+    void on_screen_key_clicks_type_their_unshifted_label()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("a é")));
+        VirtualKeyboard* kb = p.frame->vkb;
+        QCOMPARE(kb->next_key().value_or(QString()), QStringLiteral("a"));
+        press_key(p.input(), Qt::Key_CapsLock);  // the keys now show capitals
+        QTest::mouseClick(kb->key_for(QStringLiteral("a")), Qt::LeftButton);
+        QCOMPARE(p.engine().current_pos(), 1);
+        QVERIFY(p.engine().typed_chars().at(0).correct);
+        QTest::mouseClick(kb->key_for(QStringLiteral("⌫")), Qt::LeftButton);  // erases nothing
+        p.frame->_on_vkb_click(QStringLiteral("AltGr"));
+        p.frame->_on_vkb_click(QStringLiteral("ab"));
+        QCOMPARE(p.engine().current_pos(), 1);
+        QTest::mouseClick(kb->key_for(QStringLiteral(" ")), Qt::LeftButton);
+        QTest::mouseClick(kb->key_for(QStringLiteral("é")), Qt::LeftButton);
+        QVERIFY(p.engine().finished());
+        QCOMPARE(p.engine().errors(), 0);
+        QCOMPARE(p.engine().total_keystrokes(), 3);
+
+        p.frame->update_layout(QStringLiteral("BÉPO"));
+        QCOMPARE(kb->layout_name, QStringLiteral("BÉPO"));
+    }
+
+    void a_lesson_stores_exactly_one_session()
+    {
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("keyboard_layout"), QStringLiteral("BÉPO")}});
+        p.frame->load_lesson(make_lesson(QStringLiteral("le chat")));
+        p.type(QStringLiteral("lx"));
+        press_key(p.input(), Qt::Key_Backspace);
+        p.type(QStringLiteral("e chat"));
+        QVERIFY(p.engine().finished());
+
+        sqlite::Connection c(p.db->db_path(), sqlite::Connection::Mode::ReadWrite);
+        auto q = c.prepare("SELECT * FROM sessions");
+        QVERIFY(q.step());
+        QCOMPARE(q.integer("user_id"), 1);
+        QCOMPARE(q.text("lesson_name"), QStringLiteral("Rangée de base"));
+        QCOMPARE(q.text("lesson_file"), QStringLiteral("01_rangee_base_index.txt"));
+        // 7 right of 8 keystrokes; 7 intervals of 0.5 s between the first and the last key.
+        QCOMPARE(q.integer("cpm"), 120);
+        QCOMPARE(q.integer("wpm"), 24);
+        QCOMPARE(q.real("accuracy"), 87.5);
+        QCOMPARE(q.integer("errors"), 1);
+        QCOMPARE(q.real("duration_seconds"), 3.5);
+        QCOMPARE(q.integer("chars_typed"), 8);
+        QCOMPARE(q.text("keyboard_layout"), QStringLiteral("BÉPO"));
+        QVERIFY(!q.step());
+        QCOMPARE(p.frame->result_frame->buttons.size(), 3);
+        QVERIFY(p.app.fake_prompts.shown.isEmpty());
+    }
+
+    void what_is_stored_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("lesson over 2 s") << "lesson" << 1.01 << 1;
+        QTest::newRow("lesson in exactly 2 s") << "lesson" << 1.0 << 0;
+        QTest::newRow("free practice") << "free" << 10.0 << 0;
+    }
+    void what_is_stored()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, step);
+        Practice p(mode);
+        if (mode == QLatin1String("lesson"))
+            p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        else
+            p.frame->set_text(QStringLiteral("abc"));
+        p.type(QStringLiteral("abc"), step);
+        QTEST(p.session_rows(), "rows");
+        QVERIFY(!p.frame->result_frame->isHidden());
+    }
+
+    void a_failed_store_still_shows_the_result_and_says_why()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        p.type(QStringLiteral("ab"), 2);
+        QVERIFY(QFile::remove(p.db->db_path()));
+        p.type(QStringLiteral("c"), 2);
+        QVERIFY(!p.frame->result_frame->isHidden());
+        QCOMPARE(p.frame->result_frame->title_lbl->text(), QStringLiteral("Terminé !  🏆 Excellent !"));
+        QCOMPARE(p.app.fake_prompts.kinds(), QStringList({"error"}));
+        QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Résultat non enregistré"));
+        const QString text = p.app.fake_prompts.shown[0].text;
+        const QString lead = QStringLiteral("Le résultat de cet exercice n'a pas pu être enregistré : ");
+        QVERIFY2(text.startsWith(lead) && text.size() > lead.size() + 3, qPrintable(text));
+        // The learner made no mistake: the reward still comes.
+        QTRY_COMPARE(p.app.animations.size(), 1);
+    }
+
+    void reward_data()
+    {
+        QTest::addColumn<bool>("show_congrats");
+        QTest::addColumn<QString>("anim_dir");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("launched");
+        QTest::newRow("clean text") << true << "" << "abc" << true;
+        QTest::newRow("own animation folder") << true << "/home/ana/gifs" << "abc" << true;
+        QTest::newRow("mistake left in the text") << true << "" << "abX" << false;
+        QTest::newRow("setting off") << false << "" << "abc" << false;
+    }
+    void reward()
+    {
+        QFETCH(bool, show_congrats);
+        QFETCH(QString, anim_dir);
+        QFETCH(QString, typed);
+        QFETCH(bool, launched);
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("show_congrats"), show_congrats},
+                                              {QStringLiteral("custom_anim_dir"), anim_dir}});
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        p.type(typed);
+        QVERIFY(p.app.animations.isEmpty());  // 400 ms later, not at once
+        QTest::qWait(600);
+        QCOMPARE(p.app.animations.size(), launched ? 1 : 0);
+        if (launched) {
+            QCOMPARE(p.app.animations[0].parent, p.frame.get());
+            QCOMPARE(p.app.animations[0].name, QStringLiteral("Feu d'artifice"));
+            QCOMPARE(p.app.animations[0].custom_dir,
+                     anim_dir.isEmpty() ? std::nullopt : std::optional<QString>(anim_dir));
+        }
+    }
+
+    void a_key_on_a_long_text_redraws_only_what_changed()
+    {
+        Practice p;
+        QString text;
+        while (text.size() < 100000)
+            text += QStringLiteral("pratique régulière clé du progrès ");
+        p.frame->load_lesson(make_lesson(text));
+        p.settle();
+        const int layouts = p.view()->full_layouts();
+        p.view()->viewport()->repaint();
+        const int whole_view = p.view()->last_paint_glyphs();
+        QVERIFY(whole_view > 500);
+        p.type(QStringLiteral("pratique"), 0.1);
+        p.settle();
+        QCOMPARE(p.view()->full_layouts(), layouts);  // not laid out again
+        QVERIFY2(p.view()->last_paint_glyphs() < whole_view / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(p.view()->last_paint_glyphs()).arg(whole_view)));
+    }
+};
+
+QTEST_MAIN(TestPracticeFrame)
+#include "test_practice_frame.moc"

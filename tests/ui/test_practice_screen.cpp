@@ -1,0 +1,314 @@
+#include "practice_fixture.h"
+
+using namespace clavora;
+using namespace clavora::test;
+
+namespace {
+
+// The cascade page as the practice screen sees it: a page that takes a lesson.
+class CascadeStandIn : public QWidget, public LessonReceiver {
+public:
+    void set_lesson(const Lesson& lesson) override { received << lesson.name; }
+    QStringList received;
+};
+
+} // namespace
+
+class TestPracticeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void a_click_on_the_text_gives_the_focus_back()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        auto* other = new QLineEdit(p.frame.get());
+        other->show();
+        p.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        QTest::qWait(100);  // past the second focus request of set_text
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QTest::mouseClick(p.view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+        QTRY_VERIFY(p.input()->hasFocus());
+    }
+
+    void a_new_width_lays_the_text_out_at_once()
+    {
+        Practice p;
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("mot ");
+        p.frame->load_lesson(make_lesson(text));
+        const int lines = p.view()->layout().line_count();
+        p.frame->resize(900, 850);
+        QApplication::sendPostedEvents();
+        QCOMPARE(p.view()->layout().width(), p.view()->viewport()->width());
+        QVERIFY(p.view()->layout().line_count() > lines);
+        QCOMPARE(p.view()->verticalScrollBar()->maximum(),
+                 std::max(0, p.view()->layout().content_height() - p.view()->viewport()->height()));
+    }
+
+    void paste_data()
+    {
+        QTest::addColumn<int>("clipboard");  // 0: text, 1: no text at all
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("exercise");
+        QTest::newRow("text with both line ends")
+            << 0 << "  Bonjour\r\nle  monde\rentier \n" << "" << "" << "Bonjour le monde entier";
+        QTest::newRow("only blanks") << 0 << " \n \r\n  " << "Presse-papiers vide"
+                                     << "Le presse-papiers ne contient pas de texte." << "";
+        QTest::newRow("no text") << 1 << "" << "Presse-papiers" << "Impossible de lire le presse-papiers." << "";
+    }
+    void paste()
+    {
+        QFETCH(int, clipboard);
+        QFETCH(QString, content);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, exercise);
+        Practice p(QStringLiteral("free"));
+        QVERIFY(p.frame->paste_btn);
+        p.type(QStringLiteral("La"));
+        if (clipboard == 0) {
+            QGuiApplication::clipboard()->setText(content);
+        } else {
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("application/octet-stream"), QByteArray("\x01\x02"));
+            QGuiApplication::clipboard()->setMimeData(data);
+        }
+        p.frame->paste_btn->click();
+        if (title.isEmpty()) {
+            QVERIFY(p.app.fake_prompts.shown.isEmpty());
+            QCOMPARE(p.engine().text_qstring(), exercise);
+            QCOMPARE(p.frame->lesson_title_lbl->text(), QStringLiteral("Texte collé"));
+            QCOMPARE(p.engine().current_pos(), 0);
+        } else {
+            QCOMPARE(p.app.fake_prompts.kinds(), QStringList({"info"}));
+            QCOMPARE(p.app.fake_prompts.shown[0].title, title);
+            QCOMPARE(p.app.fake_prompts.shown[0].text, message);
+            // The exercise in progress is left as it was.
+            QCOMPARE(p.engine().text_qstring(), PracticeFrame::DEFAULT_TEXT);
+            QCOMPARE(p.engine().current_pos(), 2);
+            QCOMPARE(p.frame->lesson_title_lbl->text(), QStringLiteral("Pratique libre"));
+        }
+    }
+
+    void lesson_mode_has_no_paste_button()
+    {
+        Practice p;
+        QVERIFY(!p.frame->paste_btn);
+        QVERIFY(p.engine().text().empty());
+        QTest::qWait(300);  // no default text comes in lesson mode
+        QVERIFY(p.engine().text().empty());
+    }
+
+    void full_screen_button_follows_the_mode()
+    {
+        Practice p;
+        p.frame->fs_btn->click();
+        QCOMPARE(p.app.fullscreen_toggles, 1);
+        QCOMPARE(p.frame->fs_btn->text(), QStringLiteral("✕  Quitter plein écran"));
+        QCOMPARE(p.frame->fs_btn->shown_background(), p.app.color("accent"));
+        QCOMPARE(p.frame->fs_btn->shown_foreground(), QColor("white"));
+        p.frame->fs_btn->click();
+        QCOMPARE(p.app.fullscreen_toggles, 2);
+        QCOMPARE(p.frame->fs_btn->text(), QStringLiteral("⛶  Plein écran"));
+        QCOMPARE(p.frame->fs_btn->shown_background(), p.app.color("surface2"));
+        QCOMPARE(p.frame->fs_btn->shown_foreground(), p.app.color("text"));
+    }
+
+    void exercise_colours_come_from_the_settings_data()
+    {
+        QTest::addColumn<QString>("stored_cursor");
+        QTest::addColumn<QString>("shown_cursor");
+        QTest::newRow("old red default is replaced") << "#e94560" << "#53d8fb";
+        QTest::newRow("old green default is replaced") << "#22c55e" << "#53d8fb";
+        QTest::newRow("own choice is kept") << "#ffcc00" << "#ffcc00";
+    }
+    void exercise_colours_come_from_the_settings()
+    {
+        QFETCH(QString, stored_cursor);
+        QFETCH(QString, shown_cursor);
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("exercise_cursor"), stored_cursor},
+                                              {QStringLiteral("exercise_correct"), QStringLiteral("#00ff00")}});
+        p.frame->load_lesson(make_lesson(QStringLiteral("ab")));
+        QCOMPARE(p.frame->ex_cursor, shown_cursor);
+        QCOMPARE(p.config->get_string(QStringLiteral("exercise_cursor")), shown_cursor);
+        QVERIFY(read_file(p.config->config_path).contains(shown_cursor.toUtf8()));
+        QCOMPARE(p.view()->drawn_char(0).color, QColor(shown_cursor));
+        p.type(QStringLiteral("a"));
+        p.settle();
+        QCOMPARE(p.view()->drawn_char(0).color, QColor("#00ff00"));
+
+        // The appearance dialog stores its values, then asks the frame to take them.
+        p.config->set(QStringLiteral("exercise_correct"), QStringLiteral("#0000ff"));
+        p.config->set(QStringLiteral("exercise_bg"), QStringLiteral("#101010"));
+        p.frame->apply_exercise_config();
+        QCOMPARE(p.view()->drawn_char(0).color, QColor("#0000ff"));
+        const QImage img = p.view()->viewport()->grab().toImage();
+        QCOMPARE(QColor(img.pixel(img.width() - 3, img.height() - 3)), QColor("#101010"));
+    }
+
+    void font_size_buttons_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("larger");
+        QTest::addColumn<int>("size");
+        QTest::newRow("14 up") << 14 << true << 16;
+        QTest::newRow("14 down") << 14 << false << 12;
+        QTest::newRow("40 up stays") << 40 << true << 40;
+        QTest::newRow("10 down stays") << 10 << false << 10;
+        QTest::newRow("odd stays odd") << 15 << true << 17;
+        QTest::newRow("odd at the top") << 39 << true << 40;
+    }
+    void font_size_buttons()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, larger);
+        QFETCH(int, size);
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("exercise_font_size"), stored}});
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc def")));
+        QCOMPARE(p.frame->font_size_lbl->text(), QString::number(stored));
+        // Write something else first, to see that even an unchanged size is stored again.
+        p.config->set(QStringLiteral("exercise_font_size"), 0);
+        (larger ? p.frame->font_up_btn : p.frame->font_down_btn)->click();
+        QCOMPARE(p.frame->exercise_font_size, size);
+        QCOMPARE(p.frame->font_size_lbl->text(), QString::number(size));
+        QCOMPARE(p.config->get_int(QStringLiteral("exercise_font_size")), size);
+        QCOMPARE(p.view()->layout().line_height(), int(size * 1.9));
+    }
+
+    void wheel_scrolls_whole_notches()
+    {
+        Practice p;
+        QString text;
+        for (int i = 0; i < 1500; ++i)
+            text += QStringLiteral("mot%1 ").arg(i);
+        p.frame->load_lesson(make_lesson(text));
+        PracticeView* v = p.view();
+        QVERIFY(v->verticalScrollBar()->maximum() > 10 * v->scroll_unit());
+        v->set_view_top(5 * v->scroll_unit());
+        auto wheel = [&](int delta) {
+            const QPoint at(20, 20);
+            QWheelEvent e(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(v->viewport(), &e);
+        };
+        wheel(60);
+        QCOMPARE(v->view_top(), 5 * v->scroll_unit());
+        wheel(240);  // towards the top, two units
+        QCOMPARE(v->view_top(), 3 * v->scroll_unit());
+        wheel(-360);
+        QCOMPARE(v->view_top(), 6 * v->scroll_unit());
+    }
+
+    void the_view_follows_the_cursor_and_returns_to_the_top()
+    {
+        Practice p;
+        QString text;
+        for (int i = 0; i < 600; ++i)
+            text += QStringLiteral("abcdefgh ");
+        p.frame->load_lesson(make_lesson(text.trimmed()));
+        PracticeView* v = p.view();
+        const int h = v->viewport()->height();
+        QCOMPARE(v->view_top(), 0);
+        const QString typed = p.engine().text_qstring();
+        p.type(typed.left(typed.size() - 1), 0.01);
+        p.settle();
+        QVERIFY(v->view_top() > 0);
+        const int cursor_line_bottom = v->layout().cursor_y() + v->layout().line_height() - v->view_top();
+        QVERIFY(cursor_line_bottom <= h);
+        QVERIFY(v->layout().cursor_y() - v->view_top() >= 0);
+        p.type(typed.right(1));
+        p.settle();
+        QCOMPARE(v->view_top(), 0);
+        QVERIFY(!p.frame->vkb->next_key());
+    }
+
+    void next_key_outline_follows_the_setting()
+    {
+        Practice on;
+        on.frame->load_lesson(make_lesson(QStringLiteral("Bon")));
+        QCOMPARE(on.frame->vkb->next_key().value_or(QString()), QStringLiteral("b"));
+        on.type(QStringLiteral("B"));
+        on.settle();
+        QCOMPARE(on.frame->vkb->next_key().value_or(QString()), QStringLiteral("o"));
+
+        Practice off(QStringLiteral("lesson"), {{QStringLiteral("highlight_next_key"), false}});
+        off.frame->load_lesson(make_lesson(QStringLiteral("Bon")));
+        QVERIFY(!off.frame->vkb->next_key());
+    }
+
+    void statistics_toggle_hides_and_shows_the_metrics()
+    {
+        Practice p;
+        QVERIFY(p.frame->metrics_bar->isVisible());
+        QCOMPARE(p.frame->stats_toggle_btn->text(), QStringLiteral("▼  Statistiques"));
+        p.frame->stats_toggle_btn->click();
+        QVERIFY(!p.frame->metrics_bar->isVisible());
+        QCOMPARE(p.frame->stats_toggle_btn->text(), QStringLiteral("▶  Statistiques"));
+        p.frame->stats_toggle_btn->click();
+        QVERIFY(p.frame->metrics_bar->isVisible());
+        QCOMPARE(p.frame->stats_toggle_btn->text(), QStringLiteral("▼  Statistiques"));
+        QCOMPARE(p.metrics().size(), 6);
+    }
+
+    void check_boxes_store_their_settings()
+    {
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("show_vkb"), false}});
+        p.frame->load_lesson(make_lesson(QStringLiteral("a b c")));
+        QVERIFY(!p.frame->vkb_check->isChecked());
+        QVERIFY(!p.frame->vkb->isVisible());
+        p.frame->vkb_check->click();
+        QVERIFY(p.frame->vkb->isVisible());
+        QCOMPARE(p.config->get_bool(QStringLiteral("show_vkb")), true);
+
+        p.type(QStringLiteral("a"));
+        p.settle();
+        QCOMPARE(p.view()->drawn_char(1).glyph, QStringLiteral("_"));  // the cursor on a space
+        QCOMPARE(p.view()->drawn_char(3).glyph, QString());
+        p.frame->spaces_check->click();
+        QCOMPARE(p.config->get_bool(QStringLiteral("show_spaces")), true);
+        QCOMPARE(p.view()->drawn_char(1).glyph, QStringLiteral("·"));
+        QCOMPARE(p.view()->drawn_char(1).color, QColor(p.frame->ex_cursor));
+        QCOMPARE(p.view()->drawn_char(3).glyph, QStringLiteral("·"));
+    }
+
+    void restart_and_load_lesson()
+    {
+        Practice p;
+        QCOMPARE(p.frame->lesson_title_lbl->text(), QStringLiteral("Pratique libre"));
+        QCOMPARE(p.frame->status_lbl->text(), QStringLiteral("Chargez une leçon ou tapez librement ci-dessous"));
+        p.frame->load_lesson(make_lesson(QStringLiteral("un\n\ndeux  trois"), QStringLiteral("Ma leçon")));
+        QCOMPARE(p.frame->lesson_title_lbl->text(), QStringLiteral("Ma leçon"));
+        QCOMPARE(p.engine().text_qstring(), QStringLiteral("un deux trois"));
+        QCOMPARE(p.frame->status_lbl->text(), QStringLiteral("Appuyez sur une touche pour commencer…"));
+        QCOMPARE(p.frame->status_lbl->palette().color(QPalette::WindowText), p.app.color("text_dim"));
+        p.type(QStringLiteral("un deux trois"));
+        QVERIFY(!p.frame->result_frame->isHidden());
+        p.frame->result_frame->buttons[0]->click();  // "Recommencer" on the panel
+        QVERIFY(p.frame->result_frame->isHidden());
+        QCOMPARE(p.engine().current_pos(), 0);
+        QCOMPARE(p.frame->lesson_title_lbl->text(), QStringLiteral("Ma leçon"));
+        QCOMPARE(p.metrics(), QStringList({"0", "0", "100%", "0", "0:00", "0%"}));
+    }
+
+    void cascade_button_hands_the_lesson_over()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc"), QStringLiteral("Leçon 3")));
+        p.frame->cascade_btn->click();  // no cascade page: nothing happens
+        QVERIFY(p.app.shown_pages.isEmpty());
+
+        CascadeStandIn cascade;
+        p.app.pages.insert(QStringLiteral("cascade"), &cascade);
+        p.frame->cascade_btn->click();
+        QCOMPARE(cascade.received, QStringList({"Leçon 3"}));
+        QCOMPARE(p.app.shown_pages, QStringList({"cascade"}));
+    }
+};
+
+QTEST_MAIN(TestPracticeScreen)
+#include "test_practice_screen.moc"
