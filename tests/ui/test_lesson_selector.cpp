@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace clavora;
