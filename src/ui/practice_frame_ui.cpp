@@ -225,8 +225,8 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     col->addLayout(checks);
 
     vkb_container = new QWidget(section);
-    // The keys have fixed sizes; on a narrow screen they are cut at the edge rather than
-    // forcing the window wider than the screen.
+    // The keyboard never widens the window: on a narrow screen it shrinks to the room it is
+    // given (and, below its smallest scale, is cut at the edge).
     vkb_container->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* holder = new QHBoxLayout(vkb_container);
     holder->setContentsMargins(0, 5, 0, 5);
@@ -235,6 +235,7 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     holder->addStretch(1);
     holder->addWidget(vkb);
     holder->addStretch(1);
+    vkb->follow_width_of(vkb_container);
     vkb->setVisible(vkb_visible);
     col->addWidget(vkb_container);
     static_cast<QBoxLayout*>(root)->addWidget(section);

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace clavora {
 
 namespace {
@@ -25,6 +28,13 @@ bool is_one_character(const QString& text)
 }
 
 const QColor WHITE = QColor(0xff, 0xff, 0xff);
+
+// Rounded down so that a scaled row is never wider than the room it was scaled for; the
+// epsilon keeps an exact product (108 × 0.5) from losing a pixel to floating point.
+int scaled(int px, double s)
+{
+    return static_cast<int>(std::floor(px * s + 1e-9));
+}
 
 } // namespace
 
@@ -71,6 +81,14 @@ void VirtualKey::set_ring(int width, const QColor& color)
     update();
 }
 
+void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double scale)
+{
+    setFixedSize(size);
+    _font = font;
+    _scale = scale;
+    update();
+}
+
 void VirtualKey::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -86,9 +104,9 @@ void VirtualKey::paintEvent(QPaintEvent*)
     p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, _text);
 
     if (_has_marker) {
-        constexpr int bar_w = 14;
-        constexpr int bar_h = 3;
-        constexpr int above_bottom = 5;
+        const int bar_w = qRound(14 * _scale);
+        const int bar_h = std::max(1, qRound(3 * _scale));
+        const int above_bottom = qRound(5 * _scale);
         p.fillRect(QRect((width() - bar_w) / 2, height() - above_bottom - bar_h, bar_w, bar_h), _marker);
     }
 }
@@ -156,11 +174,13 @@ void VirtualKeyboard::_build()
     key_labels.clear();
     key_labels_upper.clear();
     _all_keys.clear();
+    _rows.clear();
+    _natural_width = 0;
 
     const KeyboardLayout& keys = layout_or_default(layout_name);
     const HomeKeys home = home_keys_or_default(layout_name);
     QFont font(app->current_font);
-    font.setPointSize(13);
+    font.setPointSize(FONT_SIZE);
 
     _board = new QWidget(this);
     auto* rows_box = new QVBoxLayout(_board);
@@ -175,6 +195,8 @@ void VirtualKeyboard::_build()
         keys_box->setContentsMargins(offset + margin, margin, offset + margin, margin);
         keys_box->setSpacing(GAP);
         keys_box->setSizeConstraint(QLayout::SetFixedSize);
+        _rows.append({keys_box, offset});
+        int row_width = 2 * (offset + margin);
 
         for (const LayoutKey& lk : keys.rows[r]) {
             const QString lower = lk.label.toLower();
@@ -183,6 +205,7 @@ void VirtualKeyboard::_build()
             _plain_look(key);
             keys_box->addWidget(key);
             _all_keys.append(key);
+            row_width += key->width() + (keys_box->count() > 1 ? GAP : 0);
 
             std::optional<QString> ch;
             if (lk.label == KEY_SPACE)
@@ -205,9 +228,100 @@ void VirtualKeyboard::_build()
             }
         }
         rows_box->addWidget(strip, 0, Qt::AlignLeft);
+        _natural_width = std::max(_natural_width, row_width);
     }
     layout()->addWidget(_board);
     _board->show();
+    // The keys above are at full size; another layout may need another scale for the same room.
+    _scale = 1.0;
+    _refit();
+}
+
+void VirtualKeyboard::fit_width(int available)
+{
+    if (available <= 0)
+        return;
+    _available = available;
+    _refit();
+}
+
+void VirtualKeyboard::_refit()
+{
+    double s = 1.0;
+    if (_available > 0 && _natural_width > _available)
+        s = std::max(MIN_SCALE, double(_available) / _natural_width);
+    if (s != _scale)
+        _set_scale(s);
+}
+
+int VirtualKeyboard::_widest_row(double s, int margin) const
+{
+    int widest = 0;
+    for (const Row& row : _rows) {
+        int width = 2 * (scaled(row.offset, s) + margin) + std::max(0, row.box->count() - 1) * 2 * margin;
+        for (int i = 0; i < row.box->count(); ++i) {
+            if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget()))
+                width += scaled(key_width(key_units(key->layout_key().label)), s);
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+void VirtualKeyboard::_set_scale(double s)
+{
+    _scale = s;
+    // The gap stays twice the margin, so keys are as far apart across rows as along them. The
+    // margin is rounded to keep the keys visibly apart, unless that no longer fits the room;
+    // everything else is rounded down, which always fits.
+    int margin = qRound(GAP * s / 2);
+    if (margin > 0 && _widest_row(s, margin) > scaled(_natural_width, s))
+        --margin;
+    const int gap = 2 * margin;
+    const int height = scaled(KEY_H, s);
+    QFont font(app->current_font);
+    font.setPointSize(std::max(MIN_FONT_SIZE, qRound(FONT_SIZE * s)));
+
+    for (const Row& row : std::as_const(_rows)) {
+        const int indent = scaled(row.offset, s) + margin;
+        row.box->setContentsMargins(indent, margin, indent, margin);
+        row.box->setSpacing(gap);
+        for (int i = 0; i < row.box->count(); ++i) {
+            if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget())) {
+                const int width = scaled(key_width(key_units(key->layout_key().label)), s);
+                key->set_geometry_scale(QSize(width, height), font, s);
+            }
+        }
+        row.box->activate();
+    }
+    // Settle the rows and the board now, so that the new size is known before the holder
+    // lays the keyboard out again.
+    _board->layout()->activate();
+    layout()->activate();
+    updateGeometry();
+}
+
+void VirtualKeyboard::follow_width_of(QWidget* container)
+{
+    _container = container;
+    container->installEventFilter(this);
+    _fit_container();
+}
+
+void VirtualKeyboard::_fit_container()
+{
+    int room = _container->contentsRect().width();
+    if (const QLayout* holder = _container->layout())
+        room -= holder->contentsMargins().left() + holder->contentsMargins().right();
+    fit_width(room);
+}
+
+bool VirtualKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a change of width can change the scale; fit_width makes anything else a no-op.
+    if (watched == _container && event->type() == QEvent::Resize)
+        _fit_container();
+    return QFrame::eventFilter(watched, event);
 }
 
 void VirtualKeyboard::_plain_look(VirtualKey* key)

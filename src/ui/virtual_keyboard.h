@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QTimer;
 
 namespace clavora {
@@ -35,12 +36,17 @@ public:
     QColor text_color() const { return _fg; }
     bool has_marker() const { return _has_marker; }
     QColor marker_color() const { return _marker; }
+    const QFont& label_font() const { return _font; }
 
     void set_text(const QString& text);
     // Background and ring colour, text colour, and the marker (left alone when not given).
     void set_look(const QColor& bg, const QColor& ring, const QColor& fg,
                   const std::optional<QColor>& marker = std::nullopt);
     void set_ring(int width, const QColor& color);
+    // New size and label font when the keyboard is scaled; the home marker follows `scale`.
+    // Colours, ring and text are left as they are. The ring keeps its width at any scale: 1 px
+    // cannot get thinner, and the 2 px next-key outline has to stay the thicker of the two.
+    void set_geometry_scale(const QSize& size, const QFont& font, double scale);
 
     // Run on a left press; none for keys that do not react.
     std::function<void()> on_click;
@@ -61,6 +67,7 @@ private:
     QColor _fg;
     bool _has_marker = false;
     QColor _marker;
+    double _scale = 1.0;
 };
 
 // The on-screen keyboard of the configured layout, drawn below the practice text. The typing
@@ -74,6 +81,10 @@ public:
     static constexpr int GAP = 4;     // between neighbouring keys: a margin of GAP / 2 all round
     static constexpr std::array<int, 5> ROW_OFFSETS = {0, 28, 42, 56, 14};
     static constexpr int FLASH_MS = 200;
+    static constexpr int FONT_SIZE = 13;
+    static constexpr int MIN_FONT_SIZE = 7;
+    // Below this the keys would be too small to read or click; the keyboard is clipped instead.
+    static constexpr double MIN_SCALE = 0.3;
     static inline const QColor RING_COLOR = QColor(0x2a, 0x3a, 0x55);
 
     // Draws the layout of the setting `keyboard_layout` (AZERTY without a configuration store).
@@ -97,6 +108,16 @@ public:
     // Rebuilds the keys for another layout, caps state off.
     void update_layout(const QString& layout_name);
 
+    // Width of the widest row at full size, margins and indents included.
+    int natural_width() const { return _natural_width; }
+    double scale() const { return _scale; }
+    // Shrinks the keys in proportion so the keyboard fits in `available` pixels, or brings them
+    // back to full size when it fits as it is. Keys are resized in place, so colours, the
+    // outline and the caps labels stay. A width of 0 or less is ignored.
+    void fit_width(int available);
+    // Fits the keyboard to the inside of `container` now and at each of its resizes.
+    void follow_width_of(QWidget* container);
+
     bool caps_lock() const { return _caps_lock; }
     std::optional<QString> next_key() const { return _next_key; }
     // The key registered for a character (looked up in lower case), or none.
@@ -117,8 +138,20 @@ public:
     void _toggle_caps(VirtualKey* key);
     void _apply_caps();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Row {
+        QHBoxLayout* box;
+        int offset;
+    };
+
     void _build();
+    void _set_scale(double s);
+    int _widest_row(double s, int margin) const;
+    void _refit();
+    void _fit_container();
     void _show_caps_key(VirtualKey* key);
     void _apply_state(VirtualKey* key, const QString& state);
     void _plain_look(VirtualKey* key);
@@ -129,6 +162,11 @@ private:
     std::optional<QString> _next_key;
     QWidget* _board = nullptr;
     QList<VirtualKey*> _all_keys;
+    QList<Row> _rows;
+    int _natural_width = 0;
+    double _scale = 1.0;
+    int _available = 0;          // last width given to fit_width; 0 until then
+    QWidget* _container = nullptr;
 };
 
 } // namespace clavora

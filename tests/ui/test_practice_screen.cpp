@@ -255,6 +255,40 @@ private slots:
         QCOMPARE(p.metrics().size(), 6);
     }
 
+    void the_keyboard_fits_the_width_of_the_screen()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("pomme")));
+        p.settle();
+        QWidget* room = p.frame->vkb_container;
+        auto shown = [&](VirtualKey* k) {
+            return room->rect().contains(QRect(k->mapTo(room, QPoint(0, 0)), k->size()));
+        };
+
+        // A 1366 px screen less the sidebar: the right-hand keys and the outline stay in view.
+        p.frame->resize(1146, 850);
+        QApplication::sendPostedEvents();
+        QVERIFY(p.frame->vkb->scale() < 1.0);
+        for (VirtualKey* k : p.frame->vkb->all_keys())
+            QVERIFY2(shown(k), qPrintable(k->layout_key().label));
+        VirtualKey* next = p.frame->vkb->key_for(QStringLiteral("p"));
+        QCOMPARE(next->ring_width(), 2);
+        // The keyboard gives back the height it no longer needs.
+        QVERIFY(room->height() < 5 * 52 + 10);
+
+        // Typing at that size flashes and outlines as before.
+        p.type(QStringLiteral("p"));
+        p.settle();
+        QCOMPARE(next->background(), p.app.color(QStringLiteral("success")));
+        QCOMPARE(p.frame->vkb->key_for(QStringLiteral("o"))->ring_width(), 2);
+
+        p.frame->resize(1800, 850);
+        QApplication::sendPostedEvents();
+        QCOMPARE(p.frame->vkb->scale(), 1.0);
+        QCOMPARE(next->size(), QSize(108, 48));
+        QTRY_COMPARE(room->height(), 5 * 52 + 10);
+    }
+
     void check_boxes_store_their_settings()
     {
         Practice p(QStringLiteral("lesson"), {{QStringLiteral("show_vkb"), false}});

@@ -4,6 +4,8 @@
 #include "temp_home.h"
 #include "test_app.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,8 @@ struct Fixture {
     test::TempHome home;
     Config config;
     TestApp app;
+    // Declared before the keyboard so that the keyboard, once placed in it, goes first.
+    std::unique_ptr<QWidget> holder;
     std::unique_ptr<VirtualKeyboard> kb;
     QStringList typed;
 
@@ -84,6 +88,41 @@ struct Fixture {
         QCOMPARE(k->ring_width(), 1);
         QCOMPARE(k->text_color(), c("text"));
         QCOMPARE(k->marker_color(), c("accent2"));
+    }
+
+    // Places the keyboard, centred, in a holder `width` px wide, as the practice screen does.
+    void hold(int width)
+    {
+        if (!holder) {
+            holder = std::make_unique<QWidget>();
+            auto* box = new QHBoxLayout(holder.get());
+            box->setContentsMargins(0, 5, 0, 5);
+            // Like the practice screen's holder, its width is imposed, whatever the keys need.
+            box->setSizeConstraint(QLayout::SetNoConstraint);
+            kb->setParent(holder.get());
+            box->addStretch(1);
+            box->addWidget(kb.get());
+            box->addStretch(1);
+            kb->follow_width_of(holder.get());
+            holder->resize(width, 300);
+            holder->show();
+            QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
+        }
+        holder->resize(width, holder->height());
+        QApplication::sendPostedEvents();
+        // Then only as tall as the keys need, so that no spare height spreads the rows apart.
+        holder->resize(width, holder->sizeHint().height());
+        QApplication::sendPostedEvents();
+        QCOMPARE(holder->width(), width);
+    }
+
+    // The part of a key that the holder shows.
+    QRect in_holder(VirtualKey* k) const { return QRect(k->mapTo(holder.get(), QPoint(0, 0)), k->size()); }
+
+    void expect_all_keys_inside_holder() const
+    {
+        for (VirtualKey* k : kb->all_keys())
+            QVERIFY2(holder->rect().contains(in_holder(k)), qPrintable(k->layout_key().label));
     }
 
     QString row_text(int first, int count) const
@@ -156,6 +195,135 @@ private slots:
         // margins, Tab and Return three units wide.
         QCOMPARE(f.kb->sizeHint(), QSize(28 + 164 + 12 * 108 + 164 + 14 * 4 + 28, 5 * 52));
         QCOMPARE(f.kb->palette().color(QPalette::Window), f.c("bg"));
+    }
+
+    // ---- fitting the room it is given ----
+
+    void a_narrow_room_shrinks_the_keys_in_proportion_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("room");
+        // The practice screen on a 1366 px screen, with and without the lessons list beside it.
+        QTest::newRow("AZERTY, 1106 px") << "AZERTY" << 1106;
+        QTest::newRow("AZERTY, 800 px") << "AZERTY" << 800;
+        QTest::newRow("QWERTY, 1106 px") << "QWERTY" << 1106;
+        QTest::newRow("BÉPO, 800 px") << "BÉPO" << 800;
+        QTest::newRow("one pixel short") << "AZERTY" << 1735;
+        // Here full-size 2 px margins would need 1626 px: the margins must shrink too.
+        QTest::newRow("AZERTY, 1624 px") << "AZERTY" << 1624;
+    }
+    void a_narrow_room_shrinks_the_keys_in_proportion()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, room);
+        Fixture f(layout);
+        const int natural = f.kb->natural_width();
+        f.hold(room);
+        const double s = double(room) / natural;
+        QCOMPARE(f.kb->scale(), s);
+        f.expect_all_keys_inside_holder();
+        // It asks for no more than the room, so it stays centred, and uses it rather than
+        // shrinking further than it must.
+        QVERIFY(f.kb->sizeHint().width() <= room);
+        QVERIFY2(f.kb->width() > room * 0.97, qPrintable(QString::number(f.kb->width())));
+
+        // Every key keeps its share of the width, one height for all, the rows their indents
+        // and an even pitch from top to bottom; rounding costs at most a pixel or three.
+        const QList<int> indents = {0, 28, 42, 56, 14};
+        QList<int> row_tops;
+        int y_before = -1;
+        int r = 0;
+        for (int i = 0; i < f.kb->all_keys().size(); ++i) {
+            VirtualKey* k = f.kb->all_keys().at(i);
+            const int units = VirtualKeyboard::key_units(k->layout_key().label);
+            QVERIFY(std::abs(k->width() - VirtualKeyboard::key_width(units) * s) < 1.0);
+            QVERIFY(std::abs(k->height() - VirtualKeyboard::KEY_H * s) < 1.0);
+            const QPoint at = k->mapTo(f.kb.get(), QPoint(0, 0));
+            if (at.y() != y_before) {  // first key of a row
+                QVERIFY(at.y() > y_before);
+                QVERIFY2(std::abs(at.x() - (indents.at(r) + 2) * s) <= 2, qPrintable(QString::number(r)));
+                row_tops << at.y();
+                y_before = at.y();
+                ++r;
+            }
+        }
+        QCOMPARE(r, 5);
+        const int pitch = row_tops[1] - row_tops[0];
+        QVERIFY2(std::abs(pitch - 52 * s) < 3, qPrintable(QString::number(pitch)));
+        for (int i = 2; i < row_tops.size(); ++i)
+            QCOMPARE(row_tops[i] - row_tops[i - 1], pitch);
+        // The labels shrink with the keys, and the home marker stays on show near the bottom.
+        QCOMPARE(f.key("a")->label_font().pointSize(), std::max(7, qRound(13 * s)));
+        VirtualKey* home = f.key(layout == "BÉPO" ? "e" : "f");
+        const QImage img = home->grab().toImage();
+        bool marker_seen = false;
+        for (int y = img.height() * 2 / 3; y < img.height(); ++y)
+            marker_seen |= QColor(img.pixel(img.width() / 2, y)) == home->marker_color();
+        QVERIFY(marker_seen);
+    }
+
+    void a_tiny_room_stops_at_the_smallest_scale()
+    {
+        Fixture f;
+        f.hold(300);
+        QCOMPARE(f.kb->scale(), VirtualKeyboard::MIN_SCALE);
+        QCOMPARE(f.key("a")->label_font().pointSize(), VirtualKeyboard::MIN_FONT_SIZE);
+        QVERIFY(f.key("a")->height() >= 14);
+        // Past that floor it is cut at the edge, as it was before it could shrink.
+        QVERIFY(!f.holder->rect().contains(f.in_holder(f.key("⌫"))));
+    }
+
+    void states_survive_a_resize_and_full_size_comes_back()
+    {
+        Fixture f;
+        f.hold(1900);
+        QCOMPARE(f.kb->scale(), 1.0);
+        f.kb->highlight("a", "correct");
+        f.kb->highlight_next("p");  // near the right edge: what got cut off before
+        f.kb->toggle_caps_from_key();
+        QPointer<VirtualKey> a = f.key("a");
+
+        f.hold(900);
+        QVERIFY(f.kb->scale() < 0.6);
+        QCOMPARE(f.key("a"), a.data());  // the same key, resized, not a new one
+        QCOMPARE(a->background(), f.c("success"));
+        VirtualKey* p = f.key("p");
+        QCOMPARE(p->ring_width(), 2);
+        QCOMPARE(p->ring_color(), f.c("accent"));
+        QVERIFY(f.holder->rect().contains(f.in_holder(p)));
+        expect_painted(p);
+        QVERIFY(f.kb->caps_lock());
+        QCOMPARE(a->text(), QStringLiteral("A"));
+        QCOMPARE(f.key("⇪")->background(), f.c("accent"));
+        // A shrunken key still takes its clicks.
+        f.click(f.key("é"));
+        QCOMPARE(f.typed, QStringList({"é"}));
+
+        // Room again: the full geometry, to the pixel.
+        f.hold(1900);
+        QCOMPARE(f.kb->scale(), 1.0);
+        QCOMPARE(a->size(), QSize(108, 48));
+        QCOMPARE(f.key("⏎")->width(), 164);
+        QCOMPARE(f.key(" ")->width(), 780);
+        QCOMPARE(a->label_font().pointSize(), 13);
+        QCOMPARE(f.kb->sizeHint(), QSize(f.kb->natural_width(), 5 * 52));
+        QCOMPARE(f.kb->all_keys().at(14)->mapTo(f.kb.get(), QPoint(0, 0)), QPoint(28 + 2, 52 + 2));
+        QCOMPARE(p->ring_width(), 2);
+        QCOMPARE(a->background(), f.c("success"));
+        expect_painted(f.key("f"));
+        expect_painted(p);
+    }
+
+    void a_new_layout_is_fitted_to_the_same_room()
+    {
+        Fixture f;
+        f.hold(1000);
+        f.kb->update_layout("DVORAK");
+        QApplication::sendPostedEvents();
+        QCOMPARE(f.kb->scale(), 1000.0 / f.kb->natural_width());
+        f.expect_all_keys_inside_holder();
+        QCOMPARE(f.key("u")->height(), f.key("h")->height());
+        QVERIFY(f.key("u")->height() < VirtualKeyboard::KEY_H);
     }
 
     // ---- registration ----
