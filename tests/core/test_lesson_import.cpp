@@ -1,5 +1,6 @@
 #include "core/lessons.h"
 
+#include "lesson_folder.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -11,25 +12,11 @@ using namespace clavora;
 using clavora::test::data_path;
 using clavora::test::read_file;
 using clavora::test::TempHome;
+using clavora::test::lessons_folder;
+using clavora::test::file_names_of;
 using clavora::test::write_file;
 
 namespace {
-
-// The lesson folder inside a temporary home, created empty.
-QString lessons_folder(const TempHome& home)
-{
-    const QString dir = home.app_dir() + QStringLiteral("/lessons");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QStringList file_names_of(const std::vector<Lesson>& lessons)
-{
-    QStringList names;
-    for (const Lesson& lesson : lessons)
-        names << lesson.filename;
-    return names;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/builtin_lessons.h"
 #include "core/lessons.h"
 
+#include "lesson_folder.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -13,33 +14,12 @@
 
 using namespace clavora;
 using clavora::test::TempHome;
+using clavora::test::lessons_folder;
+using clavora::test::file_names_of;
+using clavora::test::names_of;
 using clavora::test::write_file;
 
 namespace {
-
-// The lesson folder inside a temporary home, created empty.
-QString lessons_folder(const TempHome& home)
-{
-    const QString dir = home.app_dir() + QStringLiteral("/lessons");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QStringList names_of(const std::vector<Lesson>& lessons)
-{
-    QStringList names;
-    for (const Lesson& lesson : lessons)
-        names << lesson.name;
-    return names;
-}
-
-QStringList file_names_of(const std::vector<Lesson>& lessons)
-{
-    QStringList names;
-    for (const Lesson& lesson : lessons)
-        names << lesson.filename;
-    return names;
-}
 
 // A file that the process cannot read, or false when it runs with rights that read anything.
 bool make_unreadable(const QString& path)
