@@ -1,7 +1,7 @@
 // How the progress database's busiest operations grow with the number of stored sessions:
 // saving one exercise, and what the home page reads every time it is shown.
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/store/database.h"
+#include "core/store/sqlite.h"
 
 #include <QDir>
 #include <QTemporaryDir>

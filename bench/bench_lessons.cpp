@@ -1,5 +1,5 @@
-#include "core/builtin_lessons.h"
-#include "core/lessons.h"
+#include "core/lessons/builtin_lessons.h"
+#include "core/lessons/lessons.h"
 
 #include <QFile>
 #include <QTemporaryDir>

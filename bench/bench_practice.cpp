@@ -1,8 +1,8 @@
 // One accepted key, end to end: the engine takes it, the layout follows the cursor, and the
 // visible area of the text box is painted into an image of a typical window size. The figure
 // must not grow with the length of the text.
-#include "core/typing_engine.h"
-#include "ui/practice_view.h"
+#include "core/typing/typing_engine.h"
+#include "ui/practice/practice_view.h"
 
 #include <QApplication>
 #include <QImage>

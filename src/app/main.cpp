@@ -1,5 +1,5 @@
-#include "ui/clavora_app.h"
-#include "ui/prompts.h"
+#include "ui/window/clavora_app.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QPointer>

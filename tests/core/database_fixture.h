@@ -3,8 +3,8 @@
 // What the database tests share: a data folder with a fixed clock, and ways to read the file
 // behind the program's back.
 
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/store/database.h"
+#include "core/store/sqlite.h"
 
 #include "fake_clock.h"
 #include "temp_home.h"

@@ -1,5 +1,5 @@
-#include "core/builtin_lessons.h"
-#include "core/config.h"
+#include "core/lessons/builtin_lessons.h"
+#include "core/store/config.h"
 #include "temp_home.h"
 
 #include <QDir>

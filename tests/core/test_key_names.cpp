@@ -1,5 +1,5 @@
-#include "core/key_names.h"
-#include "core/typing_engine.h"
+#include "core/typing/key_names.h"
+#include "core/typing/typing_engine.h"
 #include "fake_clock.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/keyboard_layouts.h"
+#include "core/typing/keyboard_layouts.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/lessons.h"
+#include "core/lessons/lessons.h"
 
 #include "lesson_folder.h"
 #include "temp_home.h"

@@ -1,5 +1,5 @@
-#include "core/builtin_lessons.h"
-#include "core/lessons.h"
+#include "core/lessons/builtin_lessons.h"
+#include "core/lessons/lessons.h"
 
 #include "lesson_folder.h"
 #include "temp_home.h"

@@ -1,4 +1,4 @@
-#include "core/practice_layout.h"
+#include "core/typing/practice_layout.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/typing_engine.h"
+#include "core/typing/typing_engine.h"
 #include "fake_clock.h"
 
 #include <QRandomGenerator>

@@ -3,15 +3,15 @@
 // What the practice screen's test programs share: a practice frame on a fresh home folder with
 // the real configuration store and database, and a look at the colours painted on screen.
 
-#include "core/config.h"
-#include "core/database.h"
-#include "core/lessons.h"
-#include "core/sqlite.h"
-#include "ui/flat_button.h"
-#include "ui/practice_frame.h"
-#include "ui/practice_view.h"
-#include "ui/result_panel.h"
-#include "ui/virtual_keyboard.h"
+#include "core/store/config.h"
+#include "core/store/database.h"
+#include "core/lessons/lessons.h"
+#include "core/store/sqlite.h"
+#include "ui/common/flat_button.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/practice_view.h"
+#include "ui/practice/result_panel.h"
+#include "ui/practice/virtual_keyboard.h"
 
 #include "temp_home.h"
 #include "test_app.h"

@@ -1,11 +1,11 @@
-#include "core/database.h"
+#include "core/store/database.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "temp_home.h"
-#include "ui/clavora_app.h"
-#include "ui/flat_button.h"
-#include "ui/home_page.h"
-#include "ui/sidebar.h"
+#include "ui/window/clavora_app.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/home_page.h"
+#include "ui/window/sidebar.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/flat_button.h"
+#include "ui/common/flat_button.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,12 +1,12 @@
-#include "core/database.h"
+#include "core/store/database.h"
 #include "fake_prompts.h"
 #include "temp_home.h"
 #include "test_app.h"
-#include "ui/clavora_app.h"
-#include "ui/flat_button.h"
-#include "ui/home_page.h"
-#include "ui/logo_block.h"
-#include "ui/logo_image.h"
+#include "ui/window/clavora_app.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/home_page.h"
+#include "ui/common/logo_block.h"
+#include "ui/common/logo_image.h"
 
 #include <QDesktopServices>
 #include <QDir>

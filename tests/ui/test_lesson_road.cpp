@@ -1,17 +1,17 @@
 // The whole road of one lesson exercise, as a learner takes it through the main window:
 // "Leçons" in the sidebar, lesson 1 launched and typed to the end, the stored rows, "Autres
 // leçons" back to the list, then the home page's figures.
-#include "core/database.h"
+#include "core/store/database.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "temp_home.h"
 #include "typing.h"
-#include "ui/clavora_app.h"
-#include "ui/flat_button.h"
-#include "ui/home_page.h"
-#include "ui/lesson_selector.h"
-#include "ui/practice_frame.h"
-#include "ui/result_panel.h"
+#include "ui/window/clavora_app.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/home_page.h"
+#include "ui/pages/lesson_selector.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/result_panel.h"
 
 #include <QApplication>
 #include <QLabel>

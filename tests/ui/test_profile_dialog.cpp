@@ -1,11 +1,11 @@
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/store/database.h"
+#include "core/store/sqlite.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
-#include "ui/clavora_app.h"
-#include "ui/flat_button.h"
-#include "ui/profile_dialog.h"
+#include "ui/window/clavora_app.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/profile_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

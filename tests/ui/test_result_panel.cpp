@@ -1,5 +1,5 @@
-#include "ui/flat_button.h"
-#include "ui/result_panel.h"
+#include "ui/common/flat_button.h"
+#include "ui/practice/result_panel.h"
 
 #include "test_app.h"
 

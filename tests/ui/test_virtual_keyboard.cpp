@@ -1,6 +1,6 @@
-#include "ui/virtual_keyboard.h"
+#include "ui/practice/virtual_keyboard.h"
 
-#include "core/config.h"
+#include "core/store/config.h"
 #include "temp_home.h"
 #include "test_app.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/lessons.h"
+#include "core/lessons/lessons.h"
 #include "temp_home.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QList>
 #include <QQueue>

@@ -2,7 +2,7 @@
 
 #include "fake_clock.h"
 #include "fake_prompts.h"
-#include "ui/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QList>
 #include <QStringList>

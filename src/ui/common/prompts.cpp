@@ -1,0 +1,47 @@
+#include "ui/common/prompts.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace clavora {
+
+void QtPrompts::message(QWidget* parent, Icon icon, const QString& title, const QString& text)
+{
+    switch (icon) {
+    case Icon::Information: QMessageBox::information(parent, title, text); break;
+    case Icon::Warning: QMessageBox::warning(parent, title, text); break;
+    case Icon::Error: QMessageBox::critical(parent, title, text); break;
+    }
+}
+
+bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtPrompts::open_file(QWidget* parent, const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+QString QtPrompts::save_file(QWidget* parent, const QString& title, const QString& suggested_name,
+                             const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested_name, filter);
+}
+
+QString QtPrompts::choose_folder(QWidget* parent, const QString& title, const QString& start_dir)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start_dir);
+}
+
+std::optional<QColor> QtPrompts::choose_color(QWidget* parent, const QColor& initial, const QString& title)
+{
+    const QColor c = QColorDialog::getColor(initial, parent, title);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+} // namespace clavora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/common/app_context.h"
+
+#include <QMap>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace clavora {
+
+class FlatButton;
+
+// The first page: a greeting, four figures of the active profile, two ways into practice and
+// the profile's last five sessions. The figures are read again at each refresh.
+class HomePage : public QWidget, public PageHooks {
+    Q_OBJECT
+public:
+    HomePage(QWidget* parent, AppContext* app);
+
+    // Fills the cards and rebuilds the recent-sessions table from the database.
+    void refresh() override;
+
+    QMap<QString, QLabel*> home_stat_widgets;  // sessions_count, best_wpm, avg_accuracy, total_time
+    QWidget* recent_frame = nullptr;
+    FlatButton* lessons_button = nullptr;
+    FlatButton* free_button = nullptr;
+
+private:
+    QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);
+    QWidget* _build_row(const QString& name, const QStringList& cells, const QFont& font, const QColor& fg,
+                        const QColor& bg, int pady);
+    void _fill_recent();
+
+    AppContext* _app;
+    QVBoxLayout* _recent_box = nullptr;
+};
+
+} // namespace clavora

@@ -1,0 +1,352 @@
+#include "ui/pages/lesson_selector.h"
+
+#include "core/store/database.h"
+#include "core/i18n.h"
+#include "core/text_format.h"
+#include "ui/common/flat_button.h"
+#include "ui/practice/practice_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace clavora {
+
+namespace {
+
+constexpr int LIST_PANEL_WIDTH = 300;
+constexpr int LIST_PANEL_MIN_WIDTH = 260;
+constexpr int PRACTICE_MIN_WIDTH = 400;
+constexpr int INFO_HEIGHT = 80;
+constexpr int INFO_WRAP = 260;
+constexpr int SASH_WIDTH = 5;
+
+QFont font_of(const AppContext* app, int size, bool bold = false)
+{
+    QFont f(app->current_font, size);
+    f.setBold(bold);
+    return f;
+}
+
+void paint_background(QWidget* w, const QColor& background)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, background);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
+                   const QColor& bg)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, fg);
+    pal.setColor(QPalette::Window, bg);
+    label->setPalette(pal);
+    label->setAutoFillBackground(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A widget inside a frame that gives it the padding the page asks for.
+QWidget* padded(QWidget* parent, QWidget* inner, int padx, int pady)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(padx, pady, padx, pady);
+    layout->setSpacing(0);
+    inner->setParent(box);
+    layout->addWidget(inner);
+    return box;
+}
+
+} // namespace
+
+LessonSelector::LessonSelector(QWidget* parent, AppContext* app_)
+    : QFrame(parent)
+    , app(app_)
+{
+    setFrameShape(QFrame::NoFrame);
+    paint_background(this, app->color(QStringLiteral("bg")));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(_build_header());
+
+    paned = new QSplitter(Qt::Horizontal);
+    paned->setChildrenCollapsible(false);
+    paned->setHandleWidth(SASH_WIDTH);
+    paned->setOpaqueResize(true);
+    paint_background(paned, app->color(QStringLiteral("bg")));
+    // The sash is drawn as nothing but the page background: a flat gap between the panes.
+    paned->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; border: none; }")
+                             .arg(app->colors.value(QStringLiteral("bg"))));
+
+    _left_pane = _build_list_panel();
+    paned->addWidget(_left_pane);
+    paned->addWidget(_build_practice_area());
+    // Extra width always goes to the practice area; the list keeps the width it was given.
+    paned->setStretchFactor(0, 0);
+    paned->setStretchFactor(1, 1);
+    paned->setSizes({LIST_PANEL_WIDTH, PRACTICE_MIN_WIDTH});
+
+    auto* pane_box = new QWidget(this);
+    auto* pane_layout = new QVBoxLayout(pane_box);
+    pane_layout->setContentsMargins(10, 5, 10, 5);
+    pane_layout->addWidget(paned);
+    root->addWidget(pane_box, 1);
+}
+
+LessonSelector::~LessonSelector() = default;
+
+QWidget* LessonSelector::_build_header()
+{
+    const QColor bg = app->color(QStringLiteral("bg"));
+    auto* header = new QWidget(this);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(40, 20, 40, 10);
+    // The icon goes in front of the translated word, never into the catalogue.
+    auto* title = make_label(header, QStringLiteral("📚  ") + _(QStringLiteral("Leçons")),
+                             font_of(app, 22, true), app->color(QStringLiteral("text")), bg);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return header;
+}
+
+QFrame* LessonSelector::_build_list_panel()
+{
+    const QColor surface = app->color(QStringLiteral("surface"));
+    const QColor surface2 = app->color(QStringLiteral("surface2"));
+    const QColor text = app->color(QStringLiteral("text"));
+
+    auto* pane = new QFrame;
+    pane->setFrameShape(QFrame::NoFrame);
+    pane->setMinimumWidth(LIST_PANEL_MIN_WIDTH);
+    paint_background(pane, surface);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* order_lbl = make_label(nullptr, _(QStringLiteral("Ordre suggéré")), font_of(app, 10),
+                                 app->color(QStringLiteral("text_dim")), surface);
+    layout->addWidget(padded(pane, order_lbl, 10, 5));
+
+    listbox = new QListWidget(pane);
+    listbox->setFont(font_of(app, 11));
+    listbox->setSelectionMode(QAbstractItemView::SingleSelection);
+    listbox->setFrameShape(QFrame::NoFrame);
+    listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listbox->setTextElideMode(Qt::ElideRight);
+    {
+        QPalette pal = listbox->palette();
+        pal.setColor(QPalette::Base, surface);
+        pal.setColor(QPalette::Window, surface);
+        pal.setColor(QPalette::Text, text);
+        pal.setColor(QPalette::Highlight, app->color(QStringLiteral("accent")));
+        pal.setColor(QPalette::HighlightedText, QColor(Qt::white));
+        listbox->setPalette(pal);
+    }
+    // No focus ring and no dotted current-row marker: only the selected row stands out.
+    listbox->setStyleSheet(
+        QStringLiteral("QListWidget { outline: 0; border: none; background: %1; color: %2; }"
+                       "QListWidget::item:selected { background: %3; color: white; }"
+                       "QScrollBar:vertical { background: %1; width: 12px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %4; min-height: 20px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(app->colors.value(QStringLiteral("surface")), app->colors.value(QStringLiteral("text")),
+                 app->colors.value(QStringLiteral("accent")), app->colors.value(QStringLiteral("surface2"))));
+    connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
+    connect(listbox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { _on_double_click(item); });
+    layout->addWidget(listbox, 1);
+
+    layout->addWidget(_build_info_panel(pane));
+
+    launch_btn = new FlatButton(nullptr, {.text = QStringLiteral("▶  ") + _(QStringLiteral("Lancer cette leçon")),
+                                          .command = [this] { _launch_selected(); },
+                                          .bg = app->color(QStringLiteral("accent")),
+                                          .fg = QColor(Qt::white),
+                                          .font = font_of(app, 11, true),
+                                          .padx = 10,
+                                          .pady = 8});
+    layout->addWidget(padded(pane, launch_btn, 10, 4));
+
+    cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _(QStringLiteral("Cascade")),
+                                           .command = [this] { _send_to_cascade(); },
+                                           .bg = surface2,
+                                           .fg = text,
+                                           .font = font_of(app, 11),
+                                           .padx = 10,
+                                           .pady = 6});
+    layout->addWidget(padded(pane, cascade_btn, 10, 4));
+    return pane;
+}
+
+QFrame* LessonSelector::_build_info_panel(QWidget* parent)
+{
+    const QColor surface2 = app->color(QStringLiteral("surface2"));
+    auto* info = new QFrame(parent);
+    info->setFrameShape(QFrame::NoFrame);
+    info->setFixedHeight(INFO_HEIGHT);
+    paint_background(info, surface2);
+    auto* layout = new QVBoxLayout(info);
+    layout->setContentsMargins(10, 0, 0, 0);
+    layout->setSpacing(0);
+
+    info_name = make_label(info, QString(), font_of(app, 11, true), app->color(QStringLiteral("text")), surface2);
+    info_desc = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("text_dim")), surface2);
+    info_stats = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("accent2")), surface2);
+    for (QLabel* label : {info_name, info_desc}) {
+        label->setWordWrap(true);
+        label->setMaximumWidth(INFO_WRAP);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    layout->addWidget(info_name);
+    layout->addWidget(info_desc);
+    layout->addWidget(info_stats);
+    layout->addStretch(1);
+    return info;
+}
+
+QFrame* LessonSelector::_build_practice_area()
+{
+    auto* area = new QFrame;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setMinimumWidth(PRACTICE_MIN_WIDTH);
+    paint_background(area, app->color(QStringLiteral("bg")));
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    practice = new PracticeFrame(area, app, QStringLiteral("lesson"));
+    layout->addWidget(practice);
+    return area;
+}
+
+QString LessonSelector::progress_icon(const std::optional<LessonProgress>& progress)
+{
+    if (progress && progress->completed)
+        return QStringLiteral("✅");
+    if (progress && progress->attempts > 0)
+        return QStringLiteral("▶");
+    return QStringLiteral("○");
+}
+
+void LessonSelector::refresh()
+{
+    {
+        // The list is rebuilt in one go; the selection handler runs once, at the end.
+        const QSignalBlocker block(listbox);
+        listbox->clear();
+        lessons = app->lesson_mgr->get_all();
+        const QMap<QString, LessonProgress> progress = app->db->get_all_lesson_progress();
+        for (const Lesson& lesson : lessons) {
+            const auto found = progress.constFind(lesson.filename);
+            const std::optional<LessonProgress> record =
+                found == progress.cend() ? std::nullopt : std::optional<LessonProgress>(*found);
+            listbox->addItem(QStringLiteral("  ") + progress_icon(record) + QStringLiteral("  ") + lesson.name);
+        }
+        if (!lessons.empty())
+            listbox->setCurrentRow(0);
+    }
+    if (lessons.empty()) {
+        // Nothing left to describe or launch: a lesson from before the folder was emptied must
+        // not stay on show as if it could still be picked.
+        selected_lesson.reset();
+        info_name->clear();
+        info_desc->clear();
+        info_stats->clear();
+        return;
+    }
+    _on_select();
+}
+
+void LessonSelector::_on_select()
+{
+    const QList<QListWidgetItem*> items = listbox->selectedItems();
+    if (items.isEmpty() || lessons.empty())
+        return;
+    int row = listbox->row(items.first());
+    for (QListWidgetItem* item : items)
+        row = std::min(row, listbox->row(item));
+    if (row < 0 || row >= static_cast<int>(lessons.size()))
+        return;
+    selected_lesson = lessons[static_cast<std::size_t>(row)];
+    _fill_info(*selected_lesson);
+}
+
+void LessonSelector::_fill_info(const Lesson& lesson)
+{
+    info_name->setText(lesson.name);
+    info_desc->setText(lesson.description);
+    const std::optional<LessonProgress> record = app->db->get_lesson_progress(lesson.filename);
+    if (record && record->attempts > 0) {
+        info_stats->setText(fill(_(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)")),
+                                 {{QStringLiteral("cpm"), QString::number(record->best_cpm)},
+                                  {QStringLiteral("acc:.1f"), format_fixed(record->best_accuracy, 1)},
+                                  {QStringLiteral("attempts"), QString::number(record->attempts)}}));
+    } else {
+        info_stats->setText(fill(_(QStringLiteral("{count} caractères • Jamais joué")),
+                                 {{QStringLiteral("count"), QString::number(lesson.char_count())}}));
+    }
+}
+
+void LessonSelector::_on_double_click(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    // The launched lesson is the one under the pointer, whatever was selected before.
+    {
+        const QSignalBlocker block(listbox);
+        listbox->setCurrentItem(item);
+    }
+    _on_select();
+    _launch_selected();
+}
+
+void LessonSelector::_launch_selected()
+{
+    if (!selected_lesson)
+        return;
+    practice->load_lesson(*selected_lesson);
+    practice->input_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void LessonSelector::_send_to_cascade()
+{
+    QWidget* page = app->pages.value(QStringLiteral("cascade"));
+    if (!page)
+        return;
+    if (selected_lesson) {
+        if (auto* receiver = dynamic_cast<LessonReceiver*>(page))
+            receiver->set_lesson(*selected_lesson);
+    }
+    app->show_page(QStringLiteral("cascade"));
+}
+
+void LessonSelector::toggle_panel(bool hide)
+{
+    // Hiding keeps the pane in the splitter with its width, so showing it again puts it back at
+    // the left exactly as it was; the practice area takes the whole width meanwhile.
+    if (hide) {
+        if (!_left_pane->isHidden())
+            _left_pane->hide();
+    } else if (_left_pane->isHidden()) {
+        _left_pane->show();
+    }
+}
+
+void LessonSelector::update_layout(const QString& layout_name)
+{
+    practice->update_layout(layout_name);
+}
+
+} // namespace clavora

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/lessons/lessons.h"
+#include "ui/common/app_context.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QSplitter;
+
+namespace clavora {
+
+class FlatButton;
+class PracticeFrame;
+struct LessonProgress;
+
+// The lessons page: the lesson folder in teaching order with the active profile's progress,
+// details of the selected lesson, and beside them an embedded practice widget where the chosen
+// lesson is typed. Built once; refreshed each time it is shown.
+class LessonSelector : public QFrame, public PageHooks {
+    Q_OBJECT
+public:
+    LessonSelector(QWidget* parent, AppContext* app);
+    ~LessonSelector() override;
+
+    // Re-reads the lesson folder and the active profile's progress, rebuilds the list and
+    // selects the first row. The lesson loaded in the practice widget stays as it is.
+    void refresh() override;
+    // Full-screen practice: true takes the list panel out, false puts it back at the left.
+    void toggle_panel(bool hide);
+    // The keyboard layout setting changed; the practice widget's keyboard follows it.
+    void update_layout(const QString& layout_name) override;
+
+    // Row icon for a lesson from its progress record, if any: ✅ completed, ▶ played, ○ never.
+    static QString progress_icon(const std::optional<LessonProgress>& progress);
+
+    AppContext* app;
+    std::vector<Lesson> lessons;
+    std::optional<Lesson> selected_lesson;
+
+    QSplitter* paned = nullptr;
+    QFrame* _left_pane = nullptr;
+    QListWidget* listbox = nullptr;
+    QLabel* info_name = nullptr;
+    QLabel* info_desc = nullptr;
+    QLabel* info_stats = nullptr;
+    FlatButton* launch_btn = nullptr;
+    FlatButton* cascade_btn = nullptr;
+    PracticeFrame* practice = nullptr;
+
+    // Handlers of the list and the two buttons.
+    void _on_select();
+    void _on_double_click(QListWidgetItem* item);
+    void _launch_selected();
+    void _send_to_cascade();
+
+private:
+    QWidget* _build_header();
+    QFrame* _build_list_panel();
+    QFrame* _build_info_panel(QWidget* parent);
+    QFrame* _build_practice_area();
+    void _fill_info(const Lesson& lesson);
+};
+
+} // namespace clavora

@@ -1,0 +1,301 @@
+#include "ui/pages/profile_dialog.h"
+
+#include "core/i18n.h"
+#include "ui/common/app_context.h"
+#include "ui/common/flat_button.h"
+#include "ui/common/shell_widgets.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace clavora {
+
+namespace {
+
+// Python-style integer division: a main window narrower than the dialog still gives the
+// position the document's formula gives (rounding down, not towards zero).
+int floor_div(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+ProfileDialog::ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      app(app), allow_cancel(allow_cancel)
+{
+    setWindowTitle(_(QStringLiteral("Choisir un profil")));
+    setWindowModality(Qt::ApplicationModal);
+    paint_background(this, app->color(QStringLiteral("bg")));
+    _build();
+    setFixedSize(WIDTH, HEIGHT);
+    _place();
+    show();
+    activateWindow();
+}
+
+void ProfileDialog::_build()
+{
+    const QString family = app->current_font;
+    const QColor bg = app->color(QStringLiteral("bg"));
+    const QColor surface2 = app->color(QStringLiteral("surface2"));
+    const QColor text = app->color(QStringLiteral("text"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* heading = make_label(this, _(QStringLiteral("Choisir un profil")), shell_font(family, 16, true), text, bg);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setContentsMargins(40, 24, 40, 8);
+    column->addWidget(heading);
+
+    combo = new QComboBox(this);
+    combo->setEditable(false);
+    combo->setFont(shell_font(family, 13));
+    combo->setMinimumContentsLength(24);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->installEventFilter(this);
+    auto* combo_row = new QHBoxLayout;
+    combo_row->setContentsMargins(40, 0, 40, 10);
+    combo_row->addWidget(combo, 0, Qt::AlignHCenter);
+    column->addLayout(combo_row);
+    _refresh_list();
+    const int current = combo->findText(app->db->current_user_name(), Qt::MatchExactly);
+    if (current >= 0)
+        combo->setCurrentIndex(current);
+
+    column->addWidget(make_separator(this, surface2, 30, 6));
+
+    auto* new_label = make_label(this, _(QStringLiteral("Nouveau profil :")), shell_font(family, 10),
+                                 app->color(QStringLiteral("text_dim")), bg);
+    new_label->setContentsMargins(40, 0, 0, 0);
+    column->addWidget(new_label);
+
+    new_entry = new QLineEdit(this);
+    new_entry->setFont(shell_font(family, 11));
+    new_entry->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 5px solid %1; }")
+                                 .arg(surface2.name(), text.name()));
+    new_entry->setFixedWidth(new_entry->fontMetrics().averageCharWidth() * 18 + 14);
+    connect(new_entry, &QLineEdit::returnPressed, this, &ProfileDialog::_create);
+    create_button = new FlatButton(this, {.text = _(QStringLiteral("Creer")),
+                                          .command = [this] { _create(); },
+                                          .bg = surface2,
+                                          .fg = text,
+                                          .font = shell_font(family, 10),
+                                          .padx = 10,
+                                          .pady = 4});
+    auto* entry_row = new QHBoxLayout;
+    entry_row->setContentsMargins(40, 4, 40, 4);
+    entry_row->setSpacing(8);
+    entry_row->addWidget(new_entry);
+    entry_row->addWidget(create_button);
+    entry_row->addStretch(1);
+    column->addLayout(entry_row);
+
+    select_button = new FlatButton(this, {.text = _(QStringLiteral("Selectionner")),
+                                          .command = [this] { _select(); },
+                                          .bg = app->color(QStringLiteral("accent")),
+                                          .fg = QColor(Qt::white),
+                                          .font = shell_font(family, 12, true),
+                                          .padx = 18,
+                                          .pady = 8});
+    auto* button_row = new QHBoxLayout;
+    button_row->setContentsMargins(30, 12, 30, 22);
+    button_row->setSpacing(8);  // 4 px on either side of each button
+    button_row->addStretch(1);
+    button_row->addWidget(select_button);
+    if (allow_cancel) {
+        cancel_button = new FlatButton(this, {.text = _(QStringLiteral("Annuler")),
+                                              .command = [this] { _cancel(); },
+                                              .bg = surface2,
+                                              .fg = text,
+                                              .font = shell_font(family, 11),
+                                              .padx = 14,
+                                              .pady = 8});
+        button_row->addWidget(cancel_button);
+    }
+    button_row->addStretch(1);
+    column->addStretch(1);
+    column->addLayout(button_row);
+}
+
+void ProfileDialog::_place()
+{
+    QWidget* main = app->window_widget();
+    int x = 0;
+    int y = 0;
+    if (main && main->isVisible()) {
+        const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+        x = origin.x() + floor_div(main->width() - WIDTH, 2);
+        y = origin.y() + floor_div(main->height() - HEIGHT, 2);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        x = floor_div(screen->geometry().width() - WIDTH, 2);
+        y = floor_div(screen->geometry().height() - HEIGHT, 2);
+    }
+    move(x, y);
+}
+
+std::optional<ProfileChoice> ProfileDialog::wait()
+{
+    if (!_closed) {
+        QEventLoop loop;
+        connect(this, &ProfileDialog::closed, &loop, &QEventLoop::quit);
+        QPointer<ProfileDialog> alive(this);
+        loop.exec();
+        if (!alive)
+            return std::nullopt;
+    }
+    return result;
+}
+
+bool ProfileDialog::_read_users()
+{
+    // A locked or damaged database is told to the learner; the dialog stays as it was.
+    try {
+        _users = app->db->get_users();
+        return true;
+    } catch (const DatabaseError& e) {
+        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
+        return false;
+    }
+}
+
+void ProfileDialog::_refresh_list(std::optional<int> show_id)
+{
+    if (!_read_users())
+        return;
+    combo->clear();
+    for (const UserRow& user : _users) {
+        combo->addItem(user.name);
+        if (show_id && user.id == *show_id)
+            combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+void ProfileDialog::_select()
+{
+    const QString name = combo->currentText().trimmed();
+    if (name.isEmpty()) {
+        app->prompts->warning(this, _(QStringLiteral("Selection requise")), _(QStringLiteral("Choisissez un profil.")));
+        return;
+    }
+    if (!_read_users())
+        return;
+    for (const UserRow& user : _users) {
+        if (user.name == name) {
+            result = ProfileChoice{user.id, user.name};
+            _finish();
+            return;
+        }
+    }
+    app->prompts->warning(this, _(QStringLiteral("Introuvable")), _(QStringLiteral("Profil introuvable.")));
+}
+
+void ProfileDialog::_create()
+{
+    const QString name = new_entry->text().trimmed();
+    if (name.isEmpty()) {
+        app->prompts->warning(this, _(QStringLiteral("Nom requis")), _(QStringLiteral("Entrez un nom.")));
+        return;
+    }
+    if (!_read_users())
+        return;
+    const QString folded = name.toLower();
+    for (const UserRow& user : _users) {
+        if (user.name.toLower() == folded) {
+            app->prompts->warning(this, _(QStringLiteral("Nom existant")), _(QStringLiteral("Ce profil existe deja.")));
+            return;
+        }
+    }
+    int id = 0;
+    try {
+        id = app->db->create_user(name);
+    } catch (const DatabaseError& e) {
+        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
+        return;
+    }
+    new_entry->clear();
+    _refresh_list(id);
+}
+
+void ProfileDialog::_cancel()
+{
+    result.reset();
+    _finish();
+}
+
+void ProfileDialog::_on_close()
+{
+    if (allow_cancel) {
+        _cancel();
+        return;
+    }
+    if (!app->prompts->ask_yes_no(this, _(QStringLiteral("Quitter")), _(QStringLiteral("Quitter Clavora ?"))))
+        return;
+    result.reset();
+    _finish();
+    // Ends the program without the main window's own closing step.
+    app->destroy_window();
+}
+
+void ProfileDialog::_finish()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    // Inside a close request the pending close itself hides the window once accepted.
+    if (!_in_close_request)
+        close();
+    emit closed();
+}
+
+void ProfileDialog::closeEvent(QCloseEvent* event)
+{
+    if (_closed) {
+        event->accept();
+        return;
+    }
+    // The window manager's close button never closes by itself: it cancels or asks.
+    _in_close_request = true;
+    _on_close();
+    _in_close_request = false;
+    if (_closed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool ProfileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == combo && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+            _select();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<ProfileChoice> QtPrompts::choose_profile(QWidget* parent, AppContext* app, bool allow_cancel)
+{
+    QPointer<ProfileDialog> dialog = new ProfileDialog(parent ? parent : app->window_widget(), app, allow_cancel);
+    const std::optional<ProfileChoice> choice = dialog->wait();
+    if (dialog)
+        dialog->deleteLater();
+    return choice;
+}
+
+} // namespace clavora

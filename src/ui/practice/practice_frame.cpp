@@ -1,0 +1,418 @@
+#include "ui/practice/practice_frame.h"
+
+#include "core/store/config.h"
+#include "core/store/database.h"
+#include "core/i18n.h"
+#include "core/text_format.h"
+#include "ui/common/flat_button.h"
+#include "ui/practice/practice_look.h"
+#include "ui/practice/practice_view.h"
+#include "ui/common/prompts.h"
+#include "ui/practice/result_panel.h"
+#include "ui/practice/virtual_keyboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace clavora {
+
+using namespace look;
+
+const QSet<QString> PracticeFrame::VKB_IGNORE = {
+    QStringLiteral("Alt"), QStringLiteral("Ctrl"), QStringLiteral("AltGr"), QStringLiteral("Super_L"),
+    QStringLiteral("Super_R"), QStringLiteral("⇥"), QStringLiteral("⇧"), QStringLiteral("⇪"),
+    QStringLiteral("⌫"), QStringLiteral("⏎"),
+};
+
+const QString PracticeFrame::DEFAULT_TEXT = QStringLiteral(
+    "La pratique régulière est la clé du progrès. Tapez ce texte pour commencer, ou collez votre "
+    "propre contenu avec le bouton ci-dessous. Essayez de taper sans regarder le clavier !");
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+PracticeFrame::PracticeFrame(QWidget* parent, AppContext* app_, QString mode_, std::optional<Lesson> lesson_)
+    : QFrame(parent)
+    , app(app_)
+    , mode(std::move(mode_))
+    , _engine(app_->clock ? *app_->clock : system_clock())
+{
+    _timer_id = new QTimer(this);
+    _timer_id->setSingleShot(true);
+    _timer_id->setInterval(500);
+    connect(_timer_id, &QTimer::timeout, this, [this] { _tick(); });
+    _render_timer = new QTimer(this);
+    _render_timer->setSingleShot(true);
+    _render_timer->setInterval(16);
+    connect(_render_timer, &QTimer::timeout, this, [this] { _do_render(); });
+    _reward_timer = new QTimer(this);
+    _reward_timer->setSingleShot(true);
+    _reward_timer->setInterval(400);
+    connect(_reward_timer, &QTimer::timeout, this, [this] { _launch_reward(); });
+
+    _load_exercise_colors();
+    _build_ui();
+
+    if (lesson_)
+        load_lesson(*lesson_);
+    else if (mode == QLatin1String("free"))
+        QTimer::singleShot(200, this, [this] { _load_default_text(); });
+}
+
+PracticeFrame::~PracticeFrame() = default;
+
+QString PracticeFrame::_setting_string(const QString& key, const QString& fallback) const
+{
+    return app->config_mgr ? app->config_mgr->get_string(key, fallback) : fallback;
+}
+
+int PracticeFrame::_setting_int(const QString& key, int fallback) const
+{
+    return app->config_mgr ? app->config_mgr->get_int(key, fallback) : fallback;
+}
+
+bool PracticeFrame::_setting_bool(const QString& key, bool fallback) const
+{
+    return app->config_mgr ? app->config_mgr->get_bool(key, fallback) : fallback;
+}
+
+void PracticeFrame::_store_setting(const QString& key, const QVariant& value)
+{
+    if (!app->config_mgr)
+        return;
+    try {
+        app->config_mgr->set(key, value);
+    } catch (const ConfigError& e) {
+        // The setting holds for this run; the learner must know it will not survive a restart.
+        app->prompts->warning(this, _("Réglage non enregistré"),
+                              fill(_("Impossible d'écrire le fichier de configuration : {reason}"),
+                                   {{QStringLiteral("reason"), QString::fromUtf8(e.what())}}));
+    }
+}
+
+void PracticeFrame::_load_exercise_colors()
+{
+    exercise_font_size = _setting_int(QStringLiteral("exercise_font_size"), _setting_int(QStringLiteral("font_size"), 14));
+    ex_bg = _setting_string(QStringLiteral("exercise_bg"), QStringLiteral("#16213e"));
+    ex_cursor = _setting_string(QStringLiteral("exercise_cursor"), QStringLiteral("#53d8fb"));
+    ex_correct = _setting_string(QStringLiteral("exercise_correct"), QStringLiteral("#4ecca3"));
+    ex_wrong = _setting_string(QStringLiteral("exercise_wrong"), QStringLiteral("#ff6b6b"));
+    ex_pending = _setting_string(QStringLiteral("exercise_pending"), QStringLiteral("#8892a4"));
+    // Former defaults that drown the cursor among correct characters.
+    if (ex_cursor == QLatin1String("#e94560") || ex_cursor == QLatin1String("#22c55e")) {
+        ex_cursor = QStringLiteral("#53d8fb");
+        _store_setting(QStringLiteral("exercise_cursor"), ex_cursor);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+
+void PracticeFrame::load_lesson(const Lesson& l)
+{
+    lesson = l;
+    _engine.set_lesson(LessonIdentity{l.name, l.filename});
+    lesson_title_lbl->setText(l.name);
+    set_text(l.text);
+}
+
+void PracticeFrame::set_text(const QString& text)
+{
+    _engine.set_text(text);
+    text_canvas->text_changed();
+    _reset_metrics();
+    _render_text();
+    input_entry->clear();
+    _focus_input();
+    result_frame->hide();
+    status_lbl->setText(_("Appuyez sur une touche pour commencer…"));
+    paint_widget(status_lbl, _color(QStringLiteral("text_dim")));
+    QTimer::singleShot(50, this, [this] { _focus_input(); });
+}
+
+void PracticeFrame::restart()
+{
+    set_text(lesson ? lesson->text : _engine.text_qstring());
+}
+
+void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
+{
+    const int pos = _engine.current_pos();
+    const KeyOutcome out = _engine.on_key(ch, key_name);
+    if (out.action == KeyAction::caps_lock) {
+        vkb->toggle_caps_from_key();
+        return;
+    }
+    if (out.action != KeyAction::accepted) {
+        input_entry->clear();
+        return;
+    }
+    if (out.started)
+        _start_timer();
+    if (_setting_bool(QStringLiteral("key_sound"), false))
+        _play_sound(out.correct);
+    _flash_key(QString::fromUcs4(&out.typed, 1).toLower(), out.correct ? QStringLiteral("correct") : QStringLiteral("wrong"));
+    input_entry->clear();
+    text_canvas->mark_changed(pos);
+    _schedule_render();
+    _update_metrics();
+    if (out.finished)
+        _finish(*out.finished);
+    input_entry->clear();
+}
+
+void PracticeFrame::_on_backspace()
+{
+    const int pos = _engine.current_pos();
+    if (_engine.backspace()) {
+        text_canvas->mark_changed(pos - 1);
+        _schedule_render();
+        _update_metrics();
+    }
+    input_entry->clear();
+}
+
+void PracticeFrame::_flash_key(const QString& ch, const QString& state)
+{
+    vkb->highlight(ch, state);
+    QTimer*& timer = _key_flash_ids[ch];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(200);
+        connect(timer, &QTimer::timeout, this, [this, ch] { vkb->highlight(ch, QStringLiteral("normal")); });
+    }
+    timer->start();  // a key struck again stays coloured until 200 ms after its last strike
+}
+
+void PracticeFrame::_schedule_render()
+{
+    if (_render_pending)
+        return;
+    _render_pending = true;
+    _render_timer->start();
+}
+
+void PracticeFrame::_do_render()
+{
+    _render_pending = false;
+    _render_text();
+}
+
+void PracticeFrame::_start_timer()
+{
+    _timer_id->start();
+}
+
+void PracticeFrame::_tick()
+{
+    const auto text = _engine.clock_text();
+    if (!text)
+        return;
+    metric_labels.value(QStringLiteral("time_val"))->setText(*text);
+    _timer_id->start();
+}
+
+void PracticeFrame::_update_metrics()
+{
+    const auto m = _engine.metrics();
+    if (!m)
+        return;
+    metric_labels.value(QStringLiteral("cpm_val"))->setText(QString::number(m->cpm));
+    metric_labels.value(QStringLiteral("wpm_val"))->setText(QString::number(m->wpm));
+    QLabel* acc = metric_labels.value(QStringLiteral("acc_val"));
+    acc->setText(format_fixed(m->accuracy, 1) + QLatin1Char('%'));
+    paint_widget(acc, _color(TypingEngine::accuracy_color_key(m->accuracy)));
+    metric_labels.value(QStringLiteral("err_val"))->setText(QString::number(m->errors));
+    metric_labels.value(QStringLiteral("prog_val"))->setText(QString::number(m->progress) + QLatin1Char('%'));
+}
+
+void PracticeFrame::_reset_metrics()
+{
+    const std::pair<const char*, const char*> resets[] = {
+        {"cpm_val", "0"}, {"wpm_val", "0"}, {"acc_val", "100%"}, {"err_val", "0"}, {"time_val", "0:00"}, {"prog_val", "0%"},
+    };
+    for (const auto& [key, text] : resets) {
+        QLabel* l = metric_labels.value(QString::fromLatin1(key));
+        l->setText(QString::fromLatin1(text));
+        paint_widget(l, _color(QStringLiteral("accent")));
+    }
+}
+
+void PracticeFrame::_finish(const ExerciseResult& result)
+{
+    _timer_id->stop();
+    std::optional<QString> store_failure;
+    if (result.session && app->db) {
+        const SessionValues& s = *result.session;
+        try {
+            app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors, s.duration_seconds,
+                                  s.chars_typed, _setting_string(QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY")));
+        } catch (const DatabaseError& e) {
+            store_failure = e.reason();
+        } catch (const std::exception& e) {
+            store_failure = QString::fromUtf8(e.what());
+        }
+    }
+    _show_result(result.cpm, result.wpm, result.accuracy, result.elapsed);
+    vkb->reset_all();
+    if (store_failure) {
+        // The figures stay on screen; the learner learns they will not be in the statistics.
+        app->prompts->error(this, _("Résultat non enregistré"),
+                            fill(_("Le résultat de cet exercice n'a pas pu être enregistré : {reason}"),
+                                 {{QStringLiteral("reason"), *store_failure}}));
+    }
+    if (_setting_bool(QStringLiteral("show_congrats"), true) && result.earns_reward())
+        _reward_timer->start();
+}
+
+void PracticeFrame::_launch_reward()
+{
+    const QString dir = _setting_string(QStringLiteral("custom_anim_dir"), QString());
+    app->launch_animation(this, _setting_string(QStringLiteral("congrats_anim"), QStringLiteral("Feu d'artifice")),
+                          dir.isEmpty() ? std::nullopt : std::optional<QString>(dir));
+}
+
+void PracticeFrame::_focus_input()
+{
+    input_entry->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen
+
+void PracticeFrame::_render_text()
+{
+    text_canvas->set_text_font(_setting_string(QStringLiteral("font_family"), app->current_font), exercise_font_size);
+    text_canvas->render();
+    const int pos = _engine.current_pos();
+    if (_setting_bool(QStringLiteral("highlight_next_key"), true) && pos < _engine.length())
+        vkb->highlight_next(QString::fromUcs4(&_engine.text()[static_cast<std::size_t>(pos)], 1));
+    else
+        vkb->highlight_next(QString());
+}
+
+void PracticeFrame::apply_exercise_config()
+{
+    _load_exercise_colors();
+    text_canvas->set_colors({QColor(ex_bg), QColor(ex_cursor), QColor(ex_correct), QColor(ex_wrong), QColor(ex_pending)});
+    font_size_lbl->setText(QString::number(exercise_font_size));
+    _render_text();
+}
+
+void PracticeFrame::_set_font_size(int size)
+{
+    exercise_font_size = size;
+    _store_setting(QStringLiteral("exercise_font_size"), size);
+    font_size_lbl->setText(QString::number(size));
+    _render_text();
+}
+
+void PracticeFrame::_font_increase()
+{
+    _set_font_size(std::min(40, exercise_font_size + 2));
+}
+
+void PracticeFrame::_font_decrease()
+{
+    _set_font_size(std::max(10, exercise_font_size - 2));
+}
+
+void PracticeFrame::_toggle_vkb()
+{
+    vkb->setVisible(vkb_visible);
+    _store_setting(QStringLiteral("show_vkb"), vkb_visible);
+}
+
+void PracticeFrame::_on_show_spaces_toggle()
+{
+    _store_setting(QStringLiteral("show_spaces"), show_spaces_var);
+    text_canvas->set_show_spaces(show_spaces_var);
+    text_canvas->viewport()->update();
+    _render_text();
+}
+
+void PracticeFrame::_toggle_stats()
+{
+    stats_visible = !stats_visible;
+    metrics_bar->setVisible(stats_visible);
+    stats_toggle_btn->config({.text = (stats_visible ? QStringLiteral("▼  ") : QStringLiteral("▶  ")) + _("Statistiques")});
+}
+
+void PracticeFrame::_toggle_fullscreen()
+{
+    app->toggle_fullscreen_practice();
+    if (app->fullscreen())
+        fs_btn->config({.text = QStringLiteral("✕  ") + _("Quitter plein écran"), .bg = _color(QStringLiteral("accent")),
+                        .fg = QColor(Qt::white)});
+    else
+        fs_btn->config({.text = QStringLiteral("⛶  ") + _("Plein écran"), .bg = _color(QStringLiteral("surface2")),
+                        .fg = _color(QStringLiteral("text"))});
+}
+
+void PracticeFrame::_load_default_text()
+{
+    lesson_title_lbl->setText(_("Pratique libre"));
+    set_text(DEFAULT_TEXT);
+}
+
+void PracticeFrame::_paste_text()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText()) {
+        app->prompts->info(this, _("Presse-papiers"), _("Impossible de lire le presse-papiers."));
+        return;
+    }
+    QString text = data->text();
+    if (text.trimmed().isEmpty()) {
+        app->prompts->info(this, _("Presse-papiers vide"), _("Le presse-papiers ne contient pas de texte."));
+        return;
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lesson_title_lbl->setText(_("Texte collé"));
+    set_text(text.trimmed());
+}
+
+void PracticeFrame::_go_cascade()
+{
+    QWidget* page = app->pages.value(QStringLiteral("cascade"));
+    if (!page)
+        return;
+    if (lesson) {
+        if (auto* receiver = dynamic_cast<LessonReceiver*>(page))
+            receiver->set_lesson(*lesson);
+    }
+    app->show_page(QStringLiteral("cascade"));
+}
+
+void PracticeFrame::_on_vkb_click(const QString& ch)
+{
+    if (VKB_IGNORE.contains(ch) || ch.toStdU32String().size() > 1)
+        return;
+    _on_key(ch, ch);
+    _focus_input();
+}
+
+void PracticeFrame::update_layout(const QString& layout_name)
+{
+    vkb->update_layout(layout_name);
+}
+
+void PracticeFrame::_show_result(int cpm, int wpm, double accuracy, double elapsed)
+{
+    result_frame->show_result(cpm, wpm, accuracy, elapsed, _engine.errors(), lesson.has_value());
+}
+
+void PracticeFrame::_play_sound(bool correct)
+{
+    play_key_tone(correct);
+}
+
+} // namespace clavora

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/lessons/lessons.h"
+#include "core/typing/typing_engine.h"
+#include "ui/common/app_context.h"
+#include "ui/practice/practice_input.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QLineEdit>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QTimer;
+
+namespace clavora {
+
+class FlatButton;
+class PracticeView;
+class ResultPanel;
+class VirtualKeyboard;
+
+// A page that takes a lesson handed over from the practice screen (the cascade game).
+class LessonReceiver {
+public:
+    virtual ~LessonReceiver() = default;
+    virtual void set_lesson(const Lesson& lesson) = 0;
+};
+
+// The practice screen with its typing engine: metrics bar, exercise title, the text box, the
+// hidden input field, the button row, the result panel and the on-screen keyboard.
+class PracticeFrame : public QFrame, public PageHooks {
+    Q_OBJECT
+public:
+    static const QSet<QString> VKB_IGNORE;
+    static const QString DEFAULT_TEXT;
+
+    PracticeFrame(QWidget* parent, AppContext* app, QString mode = QStringLiteral("free"),
+                  std::optional<Lesson> lesson = std::nullopt);
+    ~PracticeFrame() override;
+
+    // The engine's operations.
+    void load_lesson(const Lesson& lesson);
+    void set_text(const QString& text);
+    void restart();
+    void _on_key(const QString& ch, const QString& key_name);
+    void _on_backspace();
+    void _schedule_render();
+    void _do_render();
+    void _start_timer();
+    void _update_metrics();
+    void _reset_metrics();
+
+    // The screen's operations.
+    void _render_text();
+    void apply_exercise_config();
+    void _font_increase();
+    void _font_decrease();
+    void _toggle_vkb();
+    void _on_show_spaces_toggle();
+    void _toggle_stats();
+    void _toggle_fullscreen();
+    void _load_default_text();
+    void _paste_text();
+    void _go_cascade();
+    void _on_vkb_click(const QString& ch);
+    void update_layout(const QString& layout_name) override;
+
+    // The result panel and the key sound.
+    void _show_result(int cpm, int wpm, double accuracy, double elapsed);
+    void _play_sound(bool correct);
+
+    const TypingEngine& engine() const { return _engine; }
+
+    AppContext* app;
+    QString mode;
+    std::optional<Lesson> lesson;
+
+    int exercise_font_size = 14;
+    QString ex_bg;
+    QString ex_cursor;
+    QString ex_correct;
+    QString ex_wrong;
+    QString ex_pending;
+
+    bool stats_visible = true;
+    bool vkb_visible = true;
+    bool show_spaces_var = false;
+
+    QFrame* stats_toggle_bar = nullptr;
+    FlatButton* stats_toggle_btn = nullptr;
+    QFrame* metrics_bar = nullptr;
+    QMap<QString, QLabel*> metric_labels;
+    QLabel* lesson_title_lbl = nullptr;
+    PracticeView* text_canvas = nullptr;
+    QLabel* status_lbl = nullptr;
+    PracticeInput* input_entry = nullptr;
+    QLabel* hint_lbl = nullptr;
+    FlatButton* restart_btn = nullptr;
+    FlatButton* paste_btn = nullptr;
+    FlatButton* fs_btn = nullptr;
+    FlatButton* cascade_btn = nullptr;
+    FlatButton* font_down_btn = nullptr;
+    FlatButton* font_up_btn = nullptr;
+    QLineEdit* font_size_lbl = nullptr;
+    ResultPanel* result_frame = nullptr;
+    QCheckBox* vkb_check = nullptr;
+    QCheckBox* spaces_check = nullptr;
+    QWidget* vkb_container = nullptr;
+    VirtualKeyboard* vkb = nullptr;
+
+private:
+    void _build_ui();
+    void _build_metrics(QLayout* root);
+    void _build_text_area(QLayout* root);
+    void _build_buttons(QLayout* root);
+    void _build_keyboard_section(QLayout* root);
+    void _load_exercise_colors();
+    void _finish(const ExerciseResult& result);
+    void _tick();
+    void _flash_key(const QString& ch, const QString& state);
+    void _focus_input();
+    void _launch_reward();
+    void _set_font_size(int size);
+    void _store_setting(const QString& key, const QVariant& value);
+    QString _setting_string(const QString& key, const QString& fallback) const;
+    int _setting_int(const QString& key, int fallback) const;
+    bool _setting_bool(const QString& key, bool fallback) const;
+    QColor _color(const QString& name) const { return app->color(name); }
+
+    TypingEngine _engine;
+    QTimer* _timer_id = nullptr;        // the clock tick
+    QTimer* _render_timer = nullptr;    // the coalesced redraw
+    QTimer* _reward_timer = nullptr;
+    QHash<QString, QTimer*> _key_flash_ids;
+    bool _render_pending = false;
+};
+
+} // namespace clavora

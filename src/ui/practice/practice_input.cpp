@@ -1,0 +1,64 @@
+#include "ui/practice/practice_input.h"
+
+#include "core/typing/key_names.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+namespace clavora {
+
+PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
+{
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setFocusPolicy(Qt::StrongFocus);
+    // Nothing may reach the exercise except through the keyboard.
+    setAcceptDrops(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+QVariant PracticeInput::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Text is typed to be compared, not predicted or corrected.
+    if (query == Qt::ImHints)
+        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin);
+    return QLineEdit::inputMethodQuery(query);
+}
+
+bool PracticeInput::event(QEvent* event)
+{
+    // Tab would otherwise move the focus away from the exercise before reaching keyPressEvent.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void PracticeInput::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace) {
+        if (on_backspace)
+            on_backspace();
+    } else if (on_key) {
+        on_key(event->text(), key_name(event->key(), event->text()));
+    }
+    event->accept();
+    clear();
+}
+
+void PracticeInput::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A dead key or compose sequence ends in committed text: each character is one key press.
+    const std::u32string chars = event->commitString().toStdU32String();
+    for (const char32_t c : chars) {
+        if (on_key)
+            on_key(QString::fromUcs4(&c, 1), key_name_for_char(c));
+    }
+    event->accept();
+    clear();
+}
+
+} // namespace clavora

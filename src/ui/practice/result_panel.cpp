@@ -1,0 +1,134 @@
+#include "ui/practice/result_panel.h"
+
+#include "core/i18n.h"
+#include "core/text_format.h"
+#include "ui/common/app_context.h"
+#include "ui/common/flat_button.h"
+#include "ui/practice/practice_look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace clavora {
+
+void play_key_tone(bool correct)
+{
+#ifdef Q_OS_WIN
+    // Beep blocks until the tone has ended; a failure is of no consequence.
+    (void)::Beep(correct ? 880 : 220, correct ? 30 : 80);
+#else
+    (void)correct;
+#endif
+}
+
+using namespace look;
+
+ResultPanel::ResultPanel(QWidget* parent, AppContext* app) : QFrame(parent), _app(app)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, app->color(QStringLiteral("surface")));
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+std::pair<QString, QString> ResultPanel::grade(double accuracy)
+{
+    if (accuracy >= 97)
+        return {QStringLiteral("🏆 "), QStringLiteral("Excellent !")};
+    if (accuracy >= 92)
+        return {QStringLiteral("✅ "), QStringLiteral("Très bien !")};
+    if (accuracy >= 80)
+        return {QStringLiteral("👍 "), QStringLiteral("Bien !")};
+    return {QStringLiteral("💪 "), QStringLiteral("Continuez !")};
+}
+
+void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed, int errors, bool with_lesson)
+{
+    // Deleted at once, not later: the panel must never hold two results, not even for a moment.
+    delete _content;
+    caption_labels.clear();
+    value_labels.clear();
+    buttons.clear();
+
+    const QColor surface = _app->color(QStringLiteral("surface"));
+    const QColor surface2 = _app->color(QStringLiteral("surface2"));
+    const QColor accent = _app->color(QStringLiteral("accent"));
+    _content = new QWidget(this);
+    layout()->addWidget(_content);
+    auto* col = new QVBoxLayout(_content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    const auto [symbol, source] = grade(accuracy);
+    title_lbl = make_label(_content, fill(_("Terminé !  {grade}"), {{QStringLiteral("grade"), symbol + _(source)}}),
+                           ui_font(_app, 16, true), accent, surface);
+    title_lbl->setAlignment(Qt::AlignCenter);
+    title_lbl->setContentsMargins(0, 10, 0, 10);
+    col->addWidget(title_lbl);
+
+    auto* cells = new QHBoxLayout;
+    cells->setContentsMargins(0, 5, 0, 5);
+    cells->setSpacing(8);
+    cells->addStretch(1);
+    const std::tuple<QString, QString, QColor> figures[] = {
+        {QStringLiteral("⚡ ") + _("CPM"), QString::number(cpm), accent},
+        {QStringLiteral("📝 ") + _("MPM"), QString::number(wpm), accent},
+        {QStringLiteral("🎯 ") + _("Précision"), format_fixed(accuracy, 1) + QLatin1Char('%'),
+         accuracy >= 90 ? _app->color(QStringLiteral("success")) : accent},
+        {QStringLiteral("❌ ") + _("Erreurs"), QString::number(errors), accent},
+        {QStringLiteral("⏱ ") + _("Durée"), format_duration(elapsed), accent},
+    };
+    for (const auto& [caption, value, color] : figures) {
+        auto* cell = new QFrame(_content);
+        cell->setAutoFillBackground(true);
+        QPalette pal = cell->palette();
+        pal.setColor(QPalette::Window, surface2);
+        cell->setPalette(pal);
+        auto* inner = new QVBoxLayout(cell);
+        inner->setContentsMargins(12, 6, 12, 6);
+        inner->setSpacing(0);
+        auto* cap = make_label(cell, caption, ui_font(_app, 9), _app->color(QStringLiteral("text_dim")), surface2);
+        auto* val = make_label(cell, value, ui_font(_app, 15, true), color, surface2);
+        cap->setAlignment(Qt::AlignCenter);
+        val->setAlignment(Qt::AlignCenter);
+        inner->addWidget(cap);
+        inner->addWidget(val);
+        cells->addWidget(cell);
+        caption_labels << cap;
+        value_labels << val;
+    }
+    cells->addStretch(1);
+    col->addLayout(cells);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(5);
+    row->addStretch(1);
+    auto button = [&](const QString& text, const QColor& fg, const QColor& bg, std::function<void()> command) {
+        auto* b = new FlatButton(_content, {.text = text, .command = std::move(command), .bg = bg, .fg = fg,
+                                            .font = ui_font(_app, 11), .padx = 15, .pady = 6});
+        row->addWidget(b);
+        buttons << b;
+    };
+    button(QStringLiteral("↺  ") + _("Recommencer"), QColor(Qt::white), accent, [this] {
+        if (on_restart)
+            on_restart();
+    });
+    button(QStringLiteral("📊  ") + _("Voir les stats"), _app->color(QStringLiteral("text")), surface2,
+           [this] { _app->show_page(QStringLiteral("stats")); });
+    if (with_lesson)
+        button(QStringLiteral("📚  ") + _("Autres leçons"), _app->color(QStringLiteral("text")), surface2,
+               [this] { _app->show_page(QStringLiteral("lessons")); });
+    row->addStretch(1);
+    col->addLayout(row);
+    show();
+}
+
+} // namespace clavora

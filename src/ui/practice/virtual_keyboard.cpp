@@ -1,0 +1,455 @@
+#include "ui/practice/virtual_keyboard.h"
+
+#include "core/store/config.h"
+#include "ui/common/app_context.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace clavora {
+
+namespace {
+
+bool is_caps_key(const QString& label)
+{
+    return label == KEY_SHIFT || label == KEY_CAPS;
+}
+
+bool is_one_character(const QString& text)
+{
+    return text.toUcs4().size() == 1;
+}
+
+const QColor WHITE = QColor(0xff, 0xff, 0xff);
+
+// Rounded down so that a scaled row is never wider than the room it was scaled for; the
+// epsilon keeps an exact product (108 × 0.5) from losing a pixel to floating point.
+int scaled(int px, double s)
+{
+    return static_cast<int>(std::floor(px * s + 1e-9));
+}
+
+} // namespace
+
+// ---- VirtualKey ----
+
+VirtualKey::VirtualKey(QWidget* parent, const LayoutKey& key, int width, const QFont& font,
+                       bool home_marker)
+    : QWidget(parent)
+    , _key(key)
+    , _font(font)
+    , _text(key.label)
+    , _has_marker(home_marker)
+{
+    setFixedSize(width, VirtualKeyboard::KEY_H);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    flash_timer = new QTimer(this);
+    flash_timer->setSingleShot(true);
+    flash_timer->setInterval(VirtualKeyboard::FLASH_MS);
+}
+
+void VirtualKey::set_text(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    update();
+}
+
+void VirtualKey::set_look(const QColor& bg, const QColor& ring, const QColor& fg,
+                          const std::optional<QColor>& marker)
+{
+    _bg = bg;
+    _ring_color = ring;
+    _fg = fg;
+    if (marker)
+        _marker = *marker;
+    update();
+}
+
+void VirtualKey::set_ring(int width, const QColor& color)
+{
+    _ring_width = width;
+    _ring_color = color;
+    update();
+}
+
+void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double scale)
+{
+    setFixedSize(size);
+    _font = font;
+    _scale = scale;
+    update();
+}
+
+void VirtualKey::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect all = rect();
+    p.fillRect(all, _ring_color);
+    p.fillRect(all.adjusted(_ring_width, _ring_width, -_ring_width, -_ring_width), _bg);
+
+    // The text is centred on 45 % of the height, leaving room for the home marker below it.
+    p.setFont(_font);
+    p.setPen(_fg);
+    const int line = QFontMetrics(_font).height();
+    const int centre_y = qRound(height() * 0.45);
+    p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, _text);
+
+    if (_has_marker) {
+        const int bar_w = qRound(14 * _scale);
+        const int bar_h = std::max(1, qRound(3 * _scale));
+        const int above_bottom = qRound(5 * _scale);
+        p.fillRect(QRect((width() - bar_w) / 2, height() - above_bottom - bar_h, bar_w, bar_h), _marker);
+    }
+}
+
+void VirtualKey::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !on_click) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The handler may rebuild the keyboard; the old keys are only deleted later.
+    const auto run = on_click;
+    run();
+}
+
+// ---- VirtualKeyboard ----
+
+VirtualKeyboard::VirtualKeyboard(QWidget* parent, AppContext* app_context)
+    : QFrame(parent)
+    , app(app_context)
+    , layout_name(QStringLiteral("AZERTY"))
+{
+    if (app->config_mgr)
+        layout_name = app->config_mgr->get_string(QStringLiteral("keyboard_layout"), layout_name);
+
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, _color("bg"));
+    setPalette(pal);
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    _build();
+}
+
+QColor VirtualKeyboard::_color(const char* name) const
+{
+    return app->color(QString::fromLatin1(name));
+}
+
+int VirtualKeyboard::key_units(const QString& label)
+{
+    if (label == KEY_SPACE)
+        return 14;
+    static const QStringList wide = {KEY_BACKSPACE, KEY_TAB, KEY_CAPS, KEY_RETURN, KEY_SHIFT_ARROW,
+                                     KEY_SHIFT, KEY_CTRL, KEY_ALT, KEY_ALTGR};
+    return wide.contains(label) ? 3 : 2;
+}
+
+void VirtualKeyboard::_build()
+{
+    if (_board) {
+        // Deleted later: a click on one of these keys may be what asked for the rebuild.
+        for (VirtualKey* key : std::as_const(_all_keys)) {
+            key->flash_timer->stop();
+            key->on_click = nullptr;
+        }
+        _board->hide();
+        layout()->removeWidget(_board);
+        _board->deleteLater();
+    }
+    key_labels.clear();
+    key_labels_upper.clear();
+    _all_keys.clear();
+    _rows.clear();
+    _natural_width = 0;
+
+    const KeyboardLayout& keys = layout_or_default(layout_name);
+    const HomeKeys home = home_keys_or_default(layout_name);
+    QFont font(app->current_font);
+    font.setPointSize(FONT_SIZE);
+
+    _board = new QWidget(this);
+    auto* rows_box = new QVBoxLayout(_board);
+    rows_box->setContentsMargins(0, 0, 0, 0);
+    rows_box->setSpacing(0);
+
+    const int margin = GAP / 2;
+    for (qsizetype r = 0; r < keys.rows.size(); ++r) {
+        const int offset = ROW_OFFSETS[std::min<std::size_t>(r, ROW_OFFSETS.size() - 1)];
+        auto* strip = new QWidget(_board);
+        auto* keys_box = new QHBoxLayout(strip);
+        keys_box->setContentsMargins(offset + margin, margin, offset + margin, margin);
+        keys_box->setSpacing(GAP);
+        keys_box->setSizeConstraint(QLayout::SetFixedSize);
+        _rows.append({keys_box, offset});
+        int row_width = 2 * (offset + margin);
+
+        for (const LayoutKey& lk : keys.rows[r]) {
+            const QString lower = lk.label.toLower();
+            const bool marker = !lk.label.isEmpty() && (lower == home.first || lower == home.second);
+            auto* key = new VirtualKey(strip, lk, key_width(key_units(lk.label)), font, marker);
+            _plain_look(key);
+            keys_box->addWidget(key);
+            _all_keys.append(key);
+            row_width += key->width() + (keys_box->count() > 1 ? GAP : 0);
+
+            std::optional<QString> ch;
+            if (lk.label == KEY_SPACE)
+                ch = QStringLiteral(" ");
+            else if (is_one_character(lk.label))
+                ch = lower;
+            if (ch) {
+                key_labels.insert(*ch, key);
+                if (!lk.shift_label.isEmpty())
+                    key_labels_upper.insert(*ch, lk.shift_label);
+                connect(key->flash_timer, &QTimer::timeout, key, [this, key] { _apply_state(key, QString()); });
+            }
+
+            if (is_caps_key(lk.label)) {
+                key->on_click = [this, key] { _toggle_caps(key); };
+                key->setCursor(Qt::PointingHandCursor);
+            } else if (ch) {
+                key->on_click = [this, c = *ch] { _on_key_click(c); };
+                key->setCursor(Qt::PointingHandCursor);
+            }
+        }
+        rows_box->addWidget(strip, 0, Qt::AlignLeft);
+        _natural_width = std::max(_natural_width, row_width);
+    }
+    layout()->addWidget(_board);
+    _board->show();
+    // The keys above are at full size; another layout may need another scale for the same room.
+    _scale = 1.0;
+    _refit();
+}
+
+void VirtualKeyboard::fit_width(int available)
+{
+    if (available <= 0)
+        return;
+    _available = available;
+    _refit();
+}
+
+void VirtualKeyboard::_refit()
+{
+    double s = 1.0;
+    if (_available > 0 && _natural_width > _available)
+        s = std::max(MIN_SCALE, double(_available) / _natural_width);
+    if (s != _scale)
+        _set_scale(s);
+}
+
+int VirtualKeyboard::_widest_row(double s, int margin) const
+{
+    int widest = 0;
+    for (const Row& row : _rows) {
+        int width = 2 * (scaled(row.offset, s) + margin) + std::max(0, row.box->count() - 1) * 2 * margin;
+        for (int i = 0; i < row.box->count(); ++i) {
+            if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget()))
+                width += scaled(key_width(key_units(key->layout_key().label)), s);
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+void VirtualKeyboard::_set_scale(double s)
+{
+    _scale = s;
+    // The gap stays twice the margin, so keys are as far apart across rows as along them. The
+    // margin is rounded to keep the keys visibly apart, unless that no longer fits the room;
+    // everything else is rounded down, which always fits.
+    int margin = qRound(GAP * s / 2);
+    if (margin > 0 && _widest_row(s, margin) > scaled(_natural_width, s))
+        --margin;
+    const int gap = 2 * margin;
+    const int height = scaled(KEY_H, s);
+    QFont font(app->current_font);
+    font.setPointSize(std::max(MIN_FONT_SIZE, qRound(FONT_SIZE * s)));
+
+    for (const Row& row : std::as_const(_rows)) {
+        const int indent = scaled(row.offset, s) + margin;
+        row.box->setContentsMargins(indent, margin, indent, margin);
+        row.box->setSpacing(gap);
+        for (int i = 0; i < row.box->count(); ++i) {
+            if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget())) {
+                const int width = scaled(key_width(key_units(key->layout_key().label)), s);
+                key->set_geometry_scale(QSize(width, height), font, s);
+            }
+        }
+        row.box->activate();
+    }
+    // Settle the rows and the board now, so that the new size is known before the holder
+    // lays the keyboard out again.
+    _board->layout()->activate();
+    layout()->activate();
+    updateGeometry();
+}
+
+void VirtualKeyboard::follow_width_of(QWidget* container)
+{
+    _container = container;
+    container->installEventFilter(this);
+    _fit_container();
+}
+
+void VirtualKeyboard::_fit_container()
+{
+    int room = _container->contentsRect().width();
+    if (const QLayout* holder = _container->layout())
+        room -= holder->contentsMargins().left() + holder->contentsMargins().right();
+    fit_width(room);
+}
+
+bool VirtualKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a change of width can change the scale; fit_width makes anything else a no-op.
+    if (watched == _container && event->type() == QEvent::Resize)
+        _fit_container();
+    return QFrame::eventFilter(watched, event);
+}
+
+void VirtualKeyboard::_plain_look(VirtualKey* key)
+{
+    key->set_ring(1, RING_COLOR);
+    key->set_look(_color("key_normal"), RING_COLOR, _color("text"), _color("accent2"));
+}
+
+void VirtualKeyboard::set_click_callback(std::function<void(const QString&)> cb)
+{
+    _on_click_cb = std::move(cb);
+}
+
+void VirtualKeyboard::_on_key_click(const QString& ch)
+{
+    if (_on_click_cb)
+        _on_click_cb(ch);
+}
+
+VirtualKey* VirtualKeyboard::key_for(const QString& ch) const
+{
+    return key_labels.value(ch.toLower(), nullptr);
+}
+
+void VirtualKeyboard::_apply_state(VirtualKey* key, const QString& state)
+{
+    QColor bg;
+    QColor fg;
+    if (state == QLatin1String("press")) {
+        bg = _color("accent");
+        fg = WHITE;
+    } else if (state == QLatin1String("correct")) {
+        bg = _color("success");
+        fg = QColor(0x1a, 0x1a, 0x2e);
+    } else if (state == QLatin1String("wrong")) {
+        bg = _color("error");
+        fg = WHITE;
+    } else {
+        // The ring takes the key colour, not its resting "#2a3a55": a flashed key keeps a
+        // quieter ring until reset_all.
+        key->set_look(_color("key_normal"), _color("key_normal"), _color("text"), _color("accent2"));
+        return;
+    }
+    key->set_look(bg, bg, fg, bg);
+}
+
+void VirtualKeyboard::highlight(const QString& ch, const QString& state)
+{
+    if (VirtualKey* key = key_for(ch))
+        _apply_state(key, state);
+}
+
+void VirtualKeyboard::flash(const QString& ch, const QString& state)
+{
+    VirtualKey* key = key_for(ch);
+    if (!key)
+        return;
+    _apply_state(key, state);
+    key->flash_timer->start();
+}
+
+void VirtualKeyboard::highlight_next(const QString& ch)
+{
+    if (_next_key) {
+        if (VirtualKey* old = key_labels.value(*_next_key, nullptr))
+            old->set_ring(1, RING_COLOR);
+    }
+    _next_key = is_one_character(ch) ? std::optional<QString>(ch.toLower()) : std::nullopt;
+    if (_next_key) {
+        if (VirtualKey* key = key_labels.value(*_next_key, nullptr))
+            key->set_ring(2, _color("accent"));
+    }
+}
+
+void VirtualKeyboard::reset_all()
+{
+    _next_key.reset();
+    for (VirtualKey* key : std::as_const(key_labels)) {
+        // A pending flash reset would only take the ring back to the key colour.
+        key->flash_timer->stop();
+        _plain_look(key);
+    }
+}
+
+void VirtualKeyboard::_apply_caps()
+{
+    for (auto it = key_labels.cbegin(); it != key_labels.cend(); ++it) {
+        if (it.key() == QLatin1String(" "))
+            continue;
+        if (_caps_lock)
+            it.value()->set_text(key_labels_upper.value(it.key(), it.key().toUpper()));
+        else
+            it.value()->set_text(it.key());
+    }
+}
+
+void VirtualKeyboard::_show_caps_key(VirtualKey* key)
+{
+    if (_caps_lock)
+        key->set_look(_color("accent"), _color("accent"), WHITE);
+    else
+        key->set_look(_color("key_normal"), _color("key_normal"), _color("text"));
+}
+
+void VirtualKeyboard::_toggle_caps(VirtualKey* key)
+{
+    _caps_lock = !_caps_lock;
+    _apply_caps();
+    _show_caps_key(key);
+}
+
+void VirtualKeyboard::toggle_caps_from_key()
+{
+    _caps_lock = !_caps_lock;
+    _apply_caps();
+    for (VirtualKey* key : std::as_const(_all_keys)) {
+        if (is_caps_key(key->layout_key().label)) {
+            _show_caps_key(key);
+            break;
+        }
+    }
+}
+
+void VirtualKeyboard::update_layout(const QString& name)
+{
+    _caps_lock = false;
+    layout_name = name;
+    _build();
+}
+
+} // namespace clavora

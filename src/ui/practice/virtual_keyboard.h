@@ -1,0 +1,172 @@
+#pragma once
+
+#include "core/typing/keyboard_layouts.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QTimer;
+
+namespace clavora {
+
+class AppContext;
+
+// One key of the on-screen keyboard: a fixed-size cap with a coloured ring, its text, and the
+// home-row marker on the two home keys. It paints itself from the state below, which is also
+// what tests read.
+class VirtualKey : public QWidget {
+    Q_OBJECT
+public:
+    VirtualKey(QWidget* parent, const LayoutKey& key, int width, const QFont& font, bool home_marker);
+
+    const LayoutKey& layout_key() const { return _key; }
+    QString text() const { return _text; }
+    QColor background() const { return _bg; }
+    QColor ring_color() const { return _ring_color; }
+    int ring_width() const { return _ring_width; }
+    QColor text_color() const { return _fg; }
+    bool has_marker() const { return _has_marker; }
+    QColor marker_color() const { return _marker; }
+    const QFont& label_font() const { return _font; }
+
+    void set_text(const QString& text);
+    // Background and ring colour, text colour, and the marker (left alone when not given).
+    void set_look(const QColor& bg, const QColor& ring, const QColor& fg,
+                  const std::optional<QColor>& marker = std::nullopt);
+    void set_ring(int width, const QColor& color);
+    // New size and label font when the keyboard is scaled; the home marker follows `scale`.
+    // Colours, ring and text are left as they are. The ring keeps its width at any scale: 1 px
+    // cannot get thinner, and the 2 px next-key outline has to stay the thicker of the two.
+    void set_geometry_scale(const QSize& size, const QFont& font, double scale);
+
+    // Run on a left press; none for keys that do not react.
+    std::function<void()> on_click;
+    // Puts the key back to normal after a flash; owned here so it dies with the key.
+    QTimer* flash_timer = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    LayoutKey _key;
+    QFont _font;
+    QString _text;
+    QColor _bg;
+    QColor _ring_color;
+    int _ring_width = 1;
+    QColor _fg;
+    bool _has_marker = false;
+    QColor _marker;
+    double _scale = 1.0;
+};
+
+// The on-screen keyboard of the configured layout, drawn below the practice text. The typing
+// engine flashes struck keys and outlines the next one; the learner may type by clicking keys
+// and toggle an on-screen caps state that only changes the labels shown.
+class VirtualKeyboard : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int KEY_W = 52;  // pixels per width unit
+    static constexpr int KEY_H = 48;
+    static constexpr int GAP = 4;     // between neighbouring keys: a margin of GAP / 2 all round
+    static constexpr std::array<int, 5> ROW_OFFSETS = {0, 28, 42, 56, 14};
+    static constexpr int FLASH_MS = 200;
+    static constexpr int FONT_SIZE = 13;
+    static constexpr int MIN_FONT_SIZE = 7;
+    // Below this the keys would be too small to read or click; the keyboard is clipped instead.
+    static constexpr double MIN_SCALE = 0.3;
+    static inline const QColor RING_COLOR = QColor(0x2a, 0x3a, 0x55);
+
+    // Draws the layout of the setting `keyboard_layout` (AZERTY without a configuration store).
+    VirtualKeyboard(QWidget* parent, AppContext* app);
+
+    // A click on a character key calls `cb` with the key's unshifted label (a space for the
+    // space bar; "⌫", "⇥" and "⏎" as themselves).
+    void set_click_callback(std::function<void(const QString&)> cb);
+
+    // Colours the key of `ch` for "press", "correct", "wrong" or "normal" (anything else).
+    void highlight(const QString& ch, const QString& state);
+    // highlight, then back to "normal" FLASH_MS later; a new flash of the key restarts the wait.
+    void flash(const QString& ch, const QString& state);
+    // Outlines the key of the next character and drops the previous outline; anything but
+    // exactly one character only drops it.
+    void highlight_next(const QString& ch);
+    // Every registered key back to its plain look; the outline is forgotten.
+    void reset_all();
+    // The real Caps Lock key was pressed.
+    void toggle_caps_from_key();
+    // Rebuilds the keys for another layout, caps state off.
+    void update_layout(const QString& layout_name);
+
+    // Width of the widest row at full size, margins and indents included.
+    int natural_width() const { return _natural_width; }
+    double scale() const { return _scale; }
+    // Shrinks the keys in proportion so the keyboard fits in `available` pixels, or brings them
+    // back to full size when it fits as it is. Keys are resized in place, so colours, the
+    // outline and the caps labels stay. A width of 0 or less is ignored.
+    void fit_width(int available);
+    // Fits the keyboard to the inside of `container` now and at each of its resizes.
+    void follow_width_of(QWidget* container);
+
+    bool caps_lock() const { return _caps_lock; }
+    std::optional<QString> next_key() const { return _next_key; }
+    // The key registered for a character (looked up in lower case), or none.
+    VirtualKey* key_for(const QString& ch) const;
+    // Every key drawn, registered or not, in building order.
+    const QList<VirtualKey*>& all_keys() const { return _all_keys; }
+
+    // Width of a key in units: 14 for the space bar, 3 for the wide special keys, 2 otherwise.
+    static int key_units(const QString& label);
+    static int key_width(int units) { return KEY_W * units + (units - 1) * GAP; }
+
+    AppContext* app;
+    QString layout_name;
+    QMap<QString, VirtualKey*> key_labels;
+    QMap<QString, QString> key_labels_upper;
+
+    void _on_key_click(const QString& ch);
+    void _toggle_caps(VirtualKey* key);
+    void _apply_caps();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row {
+        QHBoxLayout* box;
+        int offset;
+    };
+
+    void _build();
+    void _set_scale(double s);
+    int _widest_row(double s, int margin) const;
+    void _refit();
+    void _fit_container();
+    void _show_caps_key(VirtualKey* key);
+    void _apply_state(VirtualKey* key, const QString& state);
+    void _plain_look(VirtualKey* key);
+    QColor _color(const char* name) const;
+
+    bool _caps_lock = false;
+    std::function<void(const QString&)> _on_click_cb;
+    std::optional<QString> _next_key;
+    QWidget* _board = nullptr;
+    QList<VirtualKey*> _all_keys;
+    QList<Row> _rows;
+    int _natural_width = 0;
+    double _scale = 1.0;
+    int _available = 0;          // last width given to fit_width; 0 until then
+    QWidget* _container = nullptr;
+};
+
+} // namespace clavora

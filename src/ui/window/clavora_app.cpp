@@ -1,0 +1,307 @@
+#include "ui/window/clavora_app.h"
+
+#include "core/store/config.h"
+#include "core/store/database.h"
+#include "core/i18n.h"
+#include "core/lessons/lessons.h"
+#include "core/text_format.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/home_page.h"
+#include "ui/window/page_registry.h"
+#include "ui/common/prompts.h"
+#include "ui/common/shell_widgets.h"
+#include "ui/window/sidebar.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedLayout>
+
+#include <cstdio>
+
+namespace clavora {
+
+StartupError::StartupError(const QString& reason, const QString& path)
+    : std::runtime_error(reason.toStdString()), reason(reason), path(path)
+{
+}
+
+ClavoraApp::ClavoraApp(Prompts* prompts, const Clock* clock)
+{
+    this->prompts = prompts;
+    this->clock = clock;
+    _set_window_class();
+    _open_stores();
+    setWindowTitle(QString::fromLatin1(APP_NAME));
+    _maximize();
+    colors = default_colors();
+    paint_background(this, color(QStringLiteral("bg")));
+    apply_font_settings();
+
+    _startup_prompt.setSingleShot(true);
+    _startup_prompt.setInterval(100);
+    connect(&_startup_prompt, &QTimer::timeout, this, &ClavoraApp::_ask_profile_on_startup);
+    build_ui();
+    // The window manager's close request arrives as closeEvent, which runs on_close.
+}
+
+ClavoraApp::~ClavoraApp()
+{
+    // The pages reach the stores while they are torn down; they go first.
+    delete takeCentralWidget();
+}
+
+void ClavoraApp::_open_stores()
+{
+    try {
+        _config = std::make_unique<Config>();
+    } catch (const ConfigError& e) {
+        throw StartupError(QString::fromStdString(e.what()), e.path());
+    }
+    config_mgr = _config.get();
+    set_language(_config->get_string(QStringLiteral("language")));
+    try {
+        _db = std::make_unique<Database>(_config->data_dir, *clock);
+    } catch (const DatabaseError& e) {
+        throw StartupError(e.reason(), e.path());
+    }
+    db = _db.get();
+    _lessons = std::make_unique<LessonManager>(_config->lessons_dir);
+    lesson_mgr = _lessons.get();
+}
+
+// The platform differences of the window live in these two functions.
+void ClavoraApp::_set_window_class()
+{
+    // X11 takes the resource class from the application name; Wayland's app id and the
+    // desktop entry come from the desktop file name.
+    QCoreApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(VERSION));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(APP_NAME));
+}
+
+void ClavoraApp::_maximize()
+{
+    // One request serves Windows, macOS and X11 alike; it takes effect when the window is
+    // shown. Without a window manager to honour it (a bare X server) the window still covers
+    // the screen, and un-maximising does not shrink it to its minimum size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ClavoraApp::apply_font_settings()
+{
+    register_font_substitutions();
+    current_font = config_mgr->get_string(QStringLiteral("font_family"));
+    current_font_size = config_mgr->get_int(QStringLiteral("font_size"));
+}
+
+void ClavoraApp::build_ui()
+{
+    auto* content = new QWidget(this);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    sidebar = new Sidebar(content, this, QString::fromLatin1(VERSION), [this](const QString& key) { show_page(key); });
+    nav_buttons = sidebar->nav_buttons;
+    keyboard_label = sidebar->keyboard_label;
+    profile_label = sidebar->profile_label;
+    row->addWidget(sidebar);
+
+    main_area = new QWidget(content);
+    paint_background(main_area, color(QStringLiteral("bg")));
+    _stack = new QStackedLayout(main_area);
+    row->addWidget(main_area, 1);
+    setCentralWidget(content);
+    // The mode outlives a rebuild; the new sidebar follows it.
+    sidebar->setVisible(!fullscreen());
+
+    pages.clear();
+    current_page.reset();
+    home_page = build_home_page();
+    pages.insert(QStringLiteral("home"), home_page);
+    pages.insert(QStringLiteral("lessons"), build_lessons_page(main_area, this));
+    pages.insert(QStringLiteral("free"), build_free_page(main_area, this));
+    pages.insert(QStringLiteral("stats"), build_stats_page(main_area, this));
+    pages.insert(QStringLiteral("settings"), build_settings_page(main_area, this));
+    pages.insert(QStringLiteral("profiles"), build_profiles_page(main_area, this));
+    pages.insert(QStringLiteral("cascade"), build_cascade_page(main_area, this));
+    for (const QString& key : PAGE_KEYS)
+        _stack->addWidget(pages.value(key));
+
+    show_page(QStringLiteral("home"));
+    _startup_prompt.start();
+}
+
+HomePage* ClavoraApp::build_home_page()
+{
+    return new HomePage(main_area, this);
+}
+
+void ClavoraApp::show_page(const QString& key)
+{
+    QWidget* page = pages.value(key);
+    if (!page)
+        return;
+    sidebar->highlight(key);
+    // A page put into the registry after the build joins the page area here.
+    if (_stack->indexOf(page) < 0)
+        _stack->addWidget(page);
+    _stack->setCurrentWidget(page);
+    current_page = key;
+    _refresh_page(key);
+}
+
+void ClavoraApp::_refresh_page(const QString& key)
+{
+    if (!refreshes_when_shown(key))
+        return;
+    if (key == QLatin1String("home")) {
+        refresh_home();
+        return;
+    }
+    if (auto* hooks = dynamic_cast<PageHooks*>(pages.value(key)))
+        hooks->refresh();
+}
+
+QString ClavoraApp::format_duration(double seconds) const
+{
+    return clavora::format_duration(seconds);
+}
+
+void ClavoraApp::set_active_profile(int uid, const QString& uname)
+{
+    db->set_current_user(uid, uname);
+    profile_label->setText(QStringLiteral("👤 ") + uname);
+    if (current_page)
+        _refresh_page(*current_page);
+}
+
+void ClavoraApp::change_profile()
+{
+    if (const std::optional<ProfileChoice> choice = prompts->choose_profile(this, this, true))
+        set_active_profile(choice->first, choice->second);
+}
+
+void ClavoraApp::_ask_profile_on_startup()
+{
+    try {
+        if (db->get_users().size() <= 1)
+            return;
+    } catch (const DatabaseError& e) {
+        _show_error(e.reason());
+        return;
+    }
+    // After a quit from the chooser the window is on its way out and there is no choice.
+    if (const std::optional<ProfileChoice> choice = prompts->choose_profile(this, this, false))
+        set_active_profile(choice->first, choice->second);
+}
+
+void ClavoraApp::toggle_fullscreen_practice()
+{
+    _fullscreen = !fullscreen();
+    sidebar->setVisible(!*_fullscreen);
+    if (current_page == QStringLiteral("lessons"))
+        set_lessons_panel_hidden(pages.value(QStringLiteral("lessons")), *_fullscreen);
+}
+
+void ClavoraApp::refresh_home()
+{
+    if (home_page)
+        home_page->refresh();
+}
+
+void ClavoraApp::reload_ui()
+{
+    const std::optional<QString> shown = current_page;
+    // The settings page asks for the rebuild from its own handler: the old content may only
+    // go once that handler has returned.
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    sidebar = nullptr;
+    home_page = nullptr;
+    build_ui();
+    if (shown && *shown != QLatin1String("home"))
+        show_page(*shown);
+}
+
+void ClavoraApp::on_close()
+{
+    try {
+        config_mgr->save();
+    } catch (const ConfigError& e) {
+        // Every setting was written when it changed; closing goes on.
+        _show_error(QString::fromStdString(e.what()));
+    }
+    destroy_window();
+}
+
+void ClavoraApp::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    on_close();
+}
+
+void ClavoraApp::destroy_window()
+{
+    hide();
+    deleteLater();
+}
+
+void ClavoraApp::launch_animation(QWidget* parent, const QString& anim_name, const std::optional<QString>& custom_dir)
+{
+    (void)parent;
+    std::printf("[animation] reward overlay not available yet: %s%s\n", anim_name.toUtf8().constData(),
+                custom_dir ? qPrintable(QStringLiteral(" (") + *custom_dir + QStringLiteral(")")) : "");
+    std::fflush(stdout);
+}
+
+void ClavoraApp::_show_error(const QString& text)
+{
+    prompts->error(this, _(QStringLiteral("Erreur")), text);
+}
+
+void register_font_substitutions()
+{
+    static const char* const MISSING_ELSEWHERE[] = {"Consolas", "Courier New", "Lucida Console",
+                                                    "Monaco", "Menlo", "Ubuntu Mono"};
+    static const char* const INSTALLED_HERE[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
+                                                 "Noto Mono"};
+    const QStringList families = QFontDatabase::families();
+    QStringList substitutes;
+    for (const char* name : INSTALLED_HERE)
+        if (families.contains(QLatin1String(name), Qt::CaseInsensitive))
+            substitutes << QLatin1String(name);
+    if (substitutes.isEmpty())
+        return;
+    for (const char* name : MISSING_ELSEWHERE) {
+        const QString family = QLatin1String(name);
+        if (!families.contains(family, Qt::CaseInsensitive))
+            QFont::insertSubstitutions(family, substitutes);
+    }
+}
+
+Startup start_clavora(Prompts& prompts, const Clock& clock)
+{
+    Startup startup;
+    try {
+        startup.app = std::make_unique<ClavoraApp>(&prompts, &clock);
+    } catch (const StartupError& e) {
+        const QString text = fill(_(QStringLiteral("{reason}\n\nEmplacement : {path}")),
+                                  {{QStringLiteral("reason"), e.reason},
+                                   {QStringLiteral("path"), QDir::toNativeSeparators(e.path)}});
+        prompts.error(nullptr, _(QStringLiteral("Clavora ne peut pas démarrer")), text);
+        startup.exit_code = 1;
+    }
+    return startup;
+}
+
+} // namespace clavora

@@ -1,0 +1,74 @@
+#include "ui/window/page_registry.h"
+
+#include "ui/common/app_context.h"
+#include "ui/window/clavora_app.h"
+#include "ui/pages/lesson_selector.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/common/shell_widgets.h"
+
+#include <QFrame>
+
+namespace clavora {
+
+const QStringList PAGE_KEYS = {
+    QStringLiteral("home"),     QStringLiteral("lessons"),  QStringLiteral("free"),
+    QStringLiteral("stats"),    QStringLiteral("settings"), QStringLiteral("profiles"),
+    QStringLiteral("cascade"),
+};
+
+bool refreshes_when_shown(const QString& key)
+{
+    return key == QLatin1String("home") || key == QLatin1String("lessons")
+        || key == QLatin1String("stats") || key == QLatin1String("profiles");
+}
+
+namespace {
+
+// Stands in for a page that has not joined the program yet.
+QWidget* plain_page(QWidget* parent, AppContext* app, const QString& key)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("page_") + key);
+    paint_background(frame, app->color(QStringLiteral("bg")));
+    return frame;
+}
+
+} // namespace
+
+QWidget* build_lessons_page(QWidget* parent, AppContext* app)
+{
+    return new LessonSelector(parent, app);
+}
+
+QWidget* build_free_page(QWidget* parent, AppContext* app)
+{
+    return new PracticeFrame(parent, app, QStringLiteral("free"));
+}
+
+QWidget* build_stats_page(QWidget* parent, AppContext* app)
+{
+    return plain_page(parent, app, QStringLiteral("stats"));
+}
+
+QWidget* build_settings_page(QWidget* parent, ClavoraApp* app)
+{
+    return plain_page(parent, app, QStringLiteral("settings"));
+}
+
+QWidget* build_profiles_page(QWidget* parent, AppContext* app)
+{
+    return plain_page(parent, app, QStringLiteral("profiles"));
+}
+
+QWidget* build_cascade_page(QWidget* parent, AppContext* app)
+{
+    return plain_page(parent, app, QStringLiteral("cascade"));
+}
+
+void set_lessons_panel_hidden(QWidget* lessons_page, bool hide)
+{
+    if (auto* selector = qobject_cast<LessonSelector*>(lessons_page))
+        selector->toggle_panel(hide);
+}
+
+} // namespace clavora
