@@ -5,6 +5,7 @@
 #include "core/i18n.h"
 #include "core/lessons/lessons.h"
 #include "core/text_format.h"
+#include "ui/animations/animation_window.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/home_page.h"
 #include "ui/window/page_registry.h"
@@ -258,10 +259,7 @@ void ClavoraApp::destroy_window()
 
 void ClavoraApp::launch_animation(QWidget* parent, const QString& anim_name, const std::optional<QString>& custom_dir)
 {
-    (void)parent;
-    std::printf("[animation] reward overlay not available yet: %s%s\n", anim_name.toUtf8().constData(),
-                custom_dir ? qPrintable(QStringLiteral(" (") + *custom_dir + QStringLiteral(")")) : "");
-    std::fflush(stdout);
+    clavora::launch_animation(parent, this, anim_name, custom_dir);
 }
 
 void ClavoraApp::_show_error(const QString& text)
