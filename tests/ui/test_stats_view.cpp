@@ -132,11 +132,14 @@ private slots:
     void profile_without_sessions_shows_only_the_message()
     {
         Page p;
+        p.app.window.show();
         p.refresh();
+        QCoreApplication::processEvents();  // lays the new content out
         QCOMPARE(p.label_texts(QString()), QStringList{QStringLiteral(
                      "Aucune donnée de progression pour l'instant.\nComplétez des leçons pour voir vos graphiques !")});
         const QLabel* message = p.all<QLabel>().value(0);
         QCOMPARE(message->font().pointSize(), 13);
+        QCOMPARE(message->mapTo(p.view->scroll_frame, QPoint(0, 0)).y(), 60);
         QCOMPARE(message->palette().color(QPalette::WindowText), p.app.color("text_dim"));
         QVERIFY(p.all<FlatButton>().isEmpty());
         // DisplayListWidget has no meta-object of its own: findChildren cannot tell it from a QWidget.
@@ -213,6 +216,13 @@ private slots:
         QCOMPARE(rows[0], (QStringList{date_at(59), "Une leçon au nom très ", "160", "95.0%", "—", "—"}));
         QCOMPARE(rows[1], (QStringList{date_at(58), "Leçon 59", "159", "95.0%", "—", "—"}));
         QCOMPARE(rows[19], (QStringList{date_at(40), "Leçon 41", "141", "95.0%", "—", "—"}));
+
+        // Every cell shows its whole text, the 16-character date included.
+        for (const QLabel* cell : p.content()->findChildren<QLabel*>()) {
+            if (cell->parentWidget()->objectName() == QLatin1String("table_row")
+                || cell->parentWidget()->objectName() == QLatin1String("table_header"))
+                QVERIFY2(cell->width() >= cell->fontMetrics().horizontalAdvance(cell->text()) + 10, qPrintable(cell->text()));
+        }
 
         // Rows alternate between the two card colours, starting with surface.
         const QList<QWidget*> row_widgets = p.content()->findChildren<QWidget*>("table_row");

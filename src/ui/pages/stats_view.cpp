@@ -49,7 +49,8 @@ Color palette_color(const AppContext* app, const QString& name)
     return rgb(app->colors.value(name).toStdString());
 }
 
-// A widget whose only job is space around `inner`.
+// A widget whose only job is space around `inner`. (A label's own contents margins do not
+// survive its first polish when they exceed its size at that moment.)
 QWidget* padded(QWidget* parent, QWidget* inner, int left, int top, int right, int bottom)
 {
     auto* holder = new QWidget(parent);
@@ -81,8 +82,7 @@ void StatsView::_build()
     title = make_label(this, QStringLiteral("📊  ") + _(QStringLiteral("Statistiques")),
                        shell_font(_app->current_font, 22, true), _app->color(QStringLiteral("text")), bg);
     title->setObjectName(QStringLiteral("stats_title"));
-    title->setContentsMargins(40, 20, 0, 5);
-    column->addWidget(title);
+    column->addWidget(padded(this, title, 40, 20, 0, 5));
 
     canvas = new QScrollArea(this);
     canvas->setObjectName(QStringLiteral("stats_canvas"));
@@ -148,8 +148,7 @@ void StatsView::refresh()
                                  shell_font(_app->current_font, 13), _app->color(QStringLiteral("text_dim")), bg);
         empty->setObjectName(QStringLiteral("empty_message"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setContentsMargins(0, 60, 0, 60);
-        column->addWidget(empty);
+        column->addWidget(padded(_content, empty, 0, 60, 0, 60));
         _content->show();
         return;
     }
@@ -231,6 +230,7 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(40, 15, 40, 15);
     box->setSpacing(8);
+    QList<QLabel*> symbols;
     for (const auto& c : cards) {
         auto* card = new QFrame(row);
         card->setObjectName(QStringLiteral("card"));
@@ -247,17 +247,25 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
             label->setAlignment(Qt::AlignCenter);
             stack->addWidget(label);
         }
+        symbols << symbol;
         box->addWidget(card, 1);
     }
+    // The symbols come from whichever font has them, each with its own line height; one
+    // height for all keeps the four values on one line.
+    int symbol_height = 0;
+    for (const QLabel* symbol : symbols)
+        symbol_height = std::max(symbol_height, symbol->sizeHint().height());
+    for (QLabel* symbol : symbols)
+        symbol->setFixedHeight(symbol_height);
     return row;
 }
 
-QLabel* StatsView::_section_title(QWidget* parent, const QString& text)
+QWidget* StatsView::_section_title(QWidget* parent, const QString& text)
 {
     auto* label = make_label(parent, text, shell_font(_app->current_font, 13, true), _app->color(QStringLiteral("text")),
                              _app->color(QStringLiteral("bg")));
-    label->setContentsMargins(40, 15, 0, 3);
-    return label;
+    label->setObjectName(QStringLiteral("section_title"));
+    return padded(parent, label, 40, 15, 0, 3);
 }
 
 void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& sessions, const QString& title_text,
@@ -302,7 +310,31 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    const auto add_row = [&](const QString& name, const QStringList& cells, const QFont& font, const QColor& fg,
+    const QFont header_font = shell_font(family, 10, true);
+    const QFont cell_font = shell_font(family, 10);
+    const QStringList header{_(QStringLiteral("Date")),      _(QStringLiteral("Leçon")),   _(QStringLiteral("CPM")),
+                             _(QStringLiteral("Précision")), _(QStringLiteral("Erreurs")), _(QStringLiteral("Durée"))};
+    const QString none = QStringLiteral("—");
+    QList<QStringList> cells;
+    for (qsizetype i = sessions.size() - 1; i >= 0; --i) {
+        const ChartSession& s = sessions[i];
+        cells.append({s.date, first_characters(s.lesson_name, LESSON_CHARS), QString::number(s.cpm),
+                      percent(s.accuracy), none, none});
+    }
+
+    // Columns are as wide as their share of characters, and never narrower than what they
+    // show: a date has 16 characters, and a translated heading may be longer than the French.
+    int widths[6];
+    const QFontMetrics header_metrics(header_font);
+    const QFontMetrics cell_metrics(cell_font);
+    const int char_width = cell_metrics.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < 6; ++c) {
+        widths[c] = std::max(COLUMN_CHARS[c] * char_width, header_metrics.horizontalAdvance(header[c]));
+        for (const QStringList& row : cells)
+            widths[c] = std::max(widths[c], cell_metrics.horizontalAdvance(row[c]));
+    }
+
+    const auto add_row = [&](const QString& name, const QStringList& texts, const QFont& font, const QColor& fg,
                              const QColor& bg, int pady) {
         auto* row = new QFrame(table);
         row->setObjectName(name);
@@ -310,11 +342,10 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
         auto* box = new QHBoxLayout(row);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(0);
-        const int char_width = QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
-        for (int i = 0; i < cells.size(); ++i) {
-            auto* cell = make_label(row, cells[i], font, fg, bg);
+        for (int c = 0; c < texts.size(); ++c) {
+            auto* cell = make_label(row, texts[c], font, fg, bg);
             cell->setContentsMargins(5, pady, 5, pady);
-            cell->setFixedWidth(COLUMN_CHARS[i] * char_width + 10);
+            cell->setFixedWidth(widths[c] + 10);
             cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             box->addWidget(cell);
         }
@@ -322,20 +353,10 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
         rows->addWidget(row);
     };
 
-    add_row(QStringLiteral("table_header"),
-            {_(QStringLiteral("Date")), _(QStringLiteral("Leçon")), _(QStringLiteral("CPM")),
-             _(QStringLiteral("Précision")), _(QStringLiteral("Erreurs")), _(QStringLiteral("Durée"))},
-            shell_font(family, 10, true), _app->color(QStringLiteral("accent2")), surface2, 5);
-    const QFont cell_font = shell_font(family, 10);
+    add_row(QStringLiteral("table_header"), header, header_font, _app->color(QStringLiteral("accent2")), surface2, 5);
     const QColor text = _app->color(QStringLiteral("text"));
-    const QString none = QStringLiteral("—");
-    for (qsizetype i = sessions.size() - 1, shown = 0; i >= 0; --i, ++shown) {
-        const ChartSession& s = sessions[i];
-        add_row(QStringLiteral("table_row"),
-                {s.date, first_characters(s.lesson_name, LESSON_CHARS), QString::number(s.cpm), percent(s.accuracy),
-                 none, none},
-                cell_font, text, shown % 2 == 0 ? surface : surface2, 3);
-    }
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        add_row(QStringLiteral("table_row"), cells[i], cell_font, text, i % 2 == 0 ? surface : surface2, 3);
     column->addWidget(padded(_content, table, 40, 5, 40, 5));
 }
 

@@ -57,7 +57,7 @@ private:
                       const QString& value_key, const QString& color, std::optional<double> lower = std::nullopt,
                       std::optional<double> upper = std::nullopt);
     void _build_table(QVBoxLayout* column, const QList<ChartSession>& sessions);
-    QLabel* _section_title(QWidget* parent, const QString& text);
+    QWidget* _section_title(QWidget* parent, const QString& text);
     void _change_profile();
     void _export_pdf();
     void _scroll_notches(int delta);
