@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/stats/chart_geometry.h"
+#include "core/stats/session_table.h"
 #include "core/store/database.h"
 #include "core/text_format.h"
 #include "ui/common/display_list_painter.h"
@@ -11,7 +12,7 @@
 #include "ui/pages/report_export.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,28 +21,18 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace clavora {
 
 namespace {
 
-// Widths of the session table's columns, in characters of its font.
-constexpr int COLUMN_CHARS[6] = {15, 25, 8, 10, 8, 10};
-constexpr int LESSON_CHARS = 22;
 constexpr int TABLE_ROWS = 20;
 constexpr int WHEEL_NOTCH = 120;
 
 QString percent(double value)
 {
     return format_fixed(value, 1) + QStringLiteral("%");
-}
-
-// The first `count` characters, counted as code points so an emoji is never cut in half.
-QString first_characters(const QString& text, int count)
-{
-    const QList<uint> points = text.toUcs4();
-    if (points.size() <= count)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), count);
 }
 
 Color palette_color(const AppContext* app, const QString& name)
@@ -299,65 +290,38 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
 void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& sessions)
 {
     const QString& family = _app->current_font;
-    const QColor surface = _app->color(QStringLiteral("surface"));
-    const QColor surface2 = _app->color(QStringLiteral("surface2"));
     column->addWidget(_section_title(_content, QStringLiteral("📋  ") + _(QStringLiteral("Dernières sessions"))));
 
-    auto* table = new QFrame;
-    table->setObjectName(QStringLiteral("sessions_table"));
-    paint_background(table, surface);
-    auto* rows = new QVBoxLayout(table);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-
-    const QFont header_font = shell_font(family, 10, true);
-    const QFont cell_font = shell_font(family, 10);
+    // One painted picture rather than a label per cell: the table is most of what a refresh
+    // builds, and a hundred and fifty widgets cost several milliseconds.
+    SessionTableStyle style;
+    style.header_font = {family, 10, true, false};
+    style.cell_font = {family, 10, false, false};
+    style.header_background = palette_color(_app, QStringLiteral("surface2"));
+    style.header_color = palette_color(_app, QStringLiteral("accent2"));
+    style.cell_color = palette_color(_app, QStringLiteral("text"));
+    style.row_backgrounds[0] = palette_color(_app, QStringLiteral("surface"));
+    style.row_backgrounds[1] = palette_color(_app, QStringLiteral("surface2"));
     const QStringList header{_(QStringLiteral("Date")),      _(QStringLiteral("Leçon")),   _(QStringLiteral("CPM")),
                              _(QStringLiteral("Précision")), _(QStringLiteral("Erreurs")), _(QStringLiteral("Durée"))};
-    const QString none = QStringLiteral("—");
-    QList<QStringList> cells;
-    for (qsizetype i = sessions.size() - 1; i >= 0; --i) {
-        const ChartSession& s = sessions[i];
-        cells.append({s.date, first_characters(s.lesson_name, LESSON_CHARS), QString::number(s.cpm),
-                      percent(s.accuracy), none, none});
-    }
-
-    // Columns are as wide as their share of characters, and never narrower than what they
-    // show: a date has 16 characters, and a translated heading may be longer than the French.
-    int widths[6];
-    const QFontMetrics header_metrics(header_font);
-    const QFontMetrics cell_metrics(cell_font);
-    const int char_width = cell_metrics.horizontalAdvance(QLatin1Char('0'));
-    for (int c = 0; c < 6; ++c) {
-        widths[c] = std::max(COLUMN_CHARS[c] * char_width, header_metrics.horizontalAdvance(header[c]));
-        for (const QStringList& row : cells)
-            widths[c] = std::max(widths[c], cell_metrics.horizontalAdvance(row[c]));
-    }
-
-    const auto add_row = [&](const QString& name, const QStringList& texts, const QFont& font, const QColor& fg,
-                             const QColor& bg, int pady) {
-        auto* row = new QFrame(table);
-        row->setObjectName(name);
-        paint_background(row, bg);
-        auto* box = new QHBoxLayout(row);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(0);
-        for (int c = 0; c < texts.size(); ++c) {
-            auto* cell = make_label(row, texts[c], font, fg, bg);
-            cell->setContentsMargins(5, pady, 5, pady);
-            cell->setFixedWidth(widths[c] + 10);
-            cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            box->addWidget(cell);
-        }
-        box->addStretch(1);
-        rows->addWidget(row);
+    // Two fonts measure some hundred and thirty texts: keep their metrics at hand.
+    const QFontMetricsF header_metrics(to_qfont(style.header_font));
+    const QFontMetricsF cell_metrics(to_qfont(style.cell_font));
+    const TextWidth measure = [&](const QString& text, const FontSpec& font) {
+        return (font.bold ? header_metrics : cell_metrics).horizontalAdvance(text);
     };
+    style.header_line_height = header_metrics.height();
+    style.cell_line_height = cell_metrics.height();
+    SessionTable laid_out = build_session_table(header, sessions, style, measure);
 
-    add_row(QStringLiteral("table_header"), header, header_font, _app->color(QStringLiteral("accent2")), surface2, 5);
-    const QColor text = _app->color(QStringLiteral("text"));
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        add_row(QStringLiteral("table_row"), cells[i], cell_font, text, i % 2 == 0 ? surface : surface2, 3);
-    column->addWidget(padded(_content, table, 40, 5, 40, 5));
+    auto* table = new DisplayListWidget;
+    table->setObjectName(QStringLiteral("sessions_table"));
+    table->setFixedSize(static_cast<int>(std::ceil(laid_out.width)), static_cast<int>(std::ceil(laid_out.height)));
+    table->set_background(_app->color(QStringLiteral("surface")));
+    table->set_list(std::move(laid_out.list));
+    auto* holder = padded(_content, table, 40, 5, 40, 5);
+    holder->layout()->setAlignment(table, Qt::AlignLeft);
+    column->addWidget(holder);
 }
 
 void StatsView::_change_profile()
