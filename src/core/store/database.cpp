@@ -1,6 +1,7 @@
 #include "core/store/database.h"
 
 #include "core/i18n.h"
+#include "core/store/history_figures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,8 +157,11 @@ Database::Database(const QString& data_dir, const Clock& clock)
     : db_path_(QDir(data_dir).filePath(QStringLiteral("progress.db"))), clock_(&clock)
 {
     _init_db();
+    figures_ = std::make_unique<HistoryFigures>(db_path_);
     set_current_user(1, DEFAULT_PROFILE_NAME);
 }
+
+Database::~Database() = default;
 
 sqlite::Connection Database::_connect(sqlite::Connection::Mode mode) const
 {
@@ -227,49 +231,34 @@ void Database::save_session(const QString& lesson_name, const QString& lesson_fi
     guarded(db_path_, [&] {
         const QString now = _now_text();
         const int completed = accuracy >= COMPLETION_ACCURACY ? 1 : 0;
-        auto db = _connect();
-        sqlite::Transaction transaction(db);
-        db.prepare("INSERT INTO sessions (user_id, date, lesson_name, lesson_file, cpm, wpm, accuracy,"
-                   " errors, duration_seconds, chars_typed, keyboard_layout)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
-            .bind_all(current_user_id_, now, lesson_name, lesson_file, cpm, wpm, accuracy, errors,
-                      duration_seconds, chars_typed, keyboard_layout)
-            .run();
-        // A stored value left empty by an old layout must not swallow the new figures
-        // (MAX with NULL is NULL in SQLite).
-        db.prepare("INSERT INTO lesson_progress"
-                   " (user_id, lesson_file, best_cpm, best_accuracy, attempts, last_played, completed)"
-                   " VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6)"
-                   " ON CONFLICT(user_id, lesson_file) DO UPDATE SET"
-                   " best_cpm = MAX(COALESCE(best_cpm, excluded.best_cpm), excluded.best_cpm),"
-                   " best_accuracy = MAX(COALESCE(best_accuracy, excluded.best_accuracy), excluded.best_accuracy),"
-                   " attempts = COALESCE(attempts, 0) + 1,"
-                   " last_played = excluded.last_played,"
-                   " completed = CASE WHEN excluded.completed = 1 THEN 1 ELSE completed END")
-            .bind_all(current_user_id_, lesson_file, cpm, accuracy, now, completed)
-            .run();
-        transaction.commit();
+        // The session figures count the new row in without passing over the table again.
+        figures_->write_session([&](sqlite::Connection& db) {
+            db.prepare("INSERT INTO sessions (user_id, date, lesson_name, lesson_file, cpm, wpm, accuracy,"
+                       " errors, duration_seconds, chars_typed, keyboard_layout)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+                .bind_all(current_user_id_, now, lesson_name, lesson_file, cpm, wpm, accuracy, errors,
+                          duration_seconds, chars_typed, keyboard_layout)
+                .run();
+            // A stored value left empty by an old layout must not swallow the new figures
+            // (MAX with NULL is NULL in SQLite).
+            db.prepare("INSERT INTO lesson_progress"
+                       " (user_id, lesson_file, best_cpm, best_accuracy, attempts, last_played, completed)"
+                       " VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6)"
+                       " ON CONFLICT(user_id, lesson_file) DO UPDATE SET"
+                       " best_cpm = MAX(COALESCE(best_cpm, excluded.best_cpm), excluded.best_cpm),"
+                       " best_accuracy = MAX(COALESCE(best_accuracy, excluded.best_accuracy), excluded.best_accuracy),"
+                       " attempts = COALESCE(attempts, 0) + 1,"
+                       " last_played = excluded.last_played,"
+                       " completed = CASE WHEN excluded.completed = 1 THEN 1 ELSE completed END")
+                .bind_all(current_user_id_, lesson_file, cpm, accuracy, now, completed)
+                .run();
+        }, {current_user_id_, cpm, accuracy, duration_seconds});
     });
 }
 
 GlobalStats Database::_stats_of(int user_id) const
 {
-    return guarded(db_path_, [&] {
-        auto db = _connect();
-        auto query = db.prepare("SELECT COUNT(*) AS sessions, MAX(cpm) AS best_cpm,"
-                                " AVG(accuracy) AS avg_accuracy, SUM(duration_seconds) AS total_seconds"
-                                " FROM sessions WHERE user_id = ?1");
-        query.bind_all(user_id);
-        GlobalStats stats;
-        if (query.step()) {
-            // Aggregates over no rows are NULL, which read as 0.
-            stats.sessions = to_int(query.integer("sessions"));
-            stats.best_cpm = to_int(query.integer("best_cpm"));
-            stats.avg_accuracy = query.real("avg_accuracy");
-            stats.total_seconds = query.real("total_seconds");
-        }
-        return stats;
-    });
+    return guarded(db_path_, [&] { return figures_->of(user_id); });
 }
 
 GlobalStats Database::get_global_stats() const

@@ -7,10 +7,13 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace clavora {
+
+class HistoryFigures;
 
 // A failure of the progress database. what() carries SQLite's own message and the file's path;
 // reason() is the translated, plain-language text to show the learner in a message box.
@@ -89,12 +92,16 @@ struct UserRow {
 
 // The progress database "progress.db": profiles, sessions and per-lesson progress, plus the
 // current profile, which lives in memory only. Every operation opens its own connection and
-// closes it before returning; every failure is thrown as DatabaseError.
+// closes it before returning, except that saving a session and the session figures use one
+// connection kept open (see HistoryFigures); every failure is thrown as DatabaseError.
 class Database {
 public:
     // Opens or sets up <data_dir>/progress.db (creating the tables, migrating older layouts,
     // adding profile 1 "Défaut") and makes profile 1 current. Dates come from `clock`.
     explicit Database(const QString& data_dir, const Clock& clock = system_clock());
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     const QString& db_path() const { return db_path_; }
     int current_user_id() const { return current_user_id_; }
@@ -107,7 +114,8 @@ public:
                       const QString& keyboard_layout);
 
     // Count, best cpm, mean accuracy and total time of the current (or given) profile's sessions;
-    // all 0 when it has none.
+    // all 0 when it has none. Kept in memory between calls and read afresh only when another
+    // program (or another connection) changed the file.
     GlobalStats get_global_stats() const;
     GlobalStats get_global_stats_for(int user_id) const;
 
@@ -150,6 +158,8 @@ private:
     const Clock* clock_;
     int current_user_id_ = 1;
     QString current_user_name_;
+    // The only connection that outlives an operation: it keeps the session figures up to date.
+    std::unique_ptr<HistoryFigures> figures_;
 };
 
 } // namespace clavora

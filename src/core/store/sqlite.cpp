@@ -201,6 +201,26 @@ QString Statement::text(const char* column) const
     return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, i));
 }
 
+bool Statement::is_null(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+bool Statement::is_integer(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
 Transaction::Transaction(Connection& connection) : connection_(connection)
 {
     connection_.exec("BEGIN IMMEDIATE");

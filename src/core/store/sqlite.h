@@ -104,6 +104,12 @@ public:
     double real(const char* column) const;
     QString text(const char* column) const;
 
+    // The same by position (from 0), for passes over many rows where looking names up would cost.
+    bool is_null(int column) const;
+    bool is_integer(int column) const;  // stored as an integer (not a real, text or blob)
+    qint64 integer(int column) const;
+    double real(int column) const;
+
 private:
     int _column(const char* name) const;
 

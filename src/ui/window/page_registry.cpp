@@ -3,6 +3,7 @@
 #include "ui/common/app_context.h"
 #include "ui/window/clavora_app.h"
 #include "ui/pages/lesson_selector.h"
+#include "ui/pages/stats_view.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/common/shell_widgets.h"
 
@@ -47,7 +48,7 @@ QWidget* build_free_page(QWidget* parent, AppContext* app)
 
 QWidget* build_stats_page(QWidget* parent, AppContext* app)
 {
-    return plain_page(parent, app, QStringLiteral("stats"));
+    return new StatsView(parent, app);
 }
 
 QWidget* build_settings_page(QWidget* parent, ClavoraApp* app)

@@ -1,0 +1,165 @@
+// What showing the statistics page and the home page costs as the history grows: both read the
+// session figures and a few of the newest sessions, then build their widgets.
+#include "core/store/database.h"
+#include "core/store/sqlite.h"
+#include "ui/common/app_context.h"
+#include "ui/common/prompts.h"
+#include "ui/pages/home_page.h"
+#include "ui/pages/stats_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace clavora;
+
+namespace {
+
+// Answers nothing: the pages only ask when the database fails.
+class SilentPrompts final : public Prompts {
+public:
+    void message(QWidget*, Icon, const QString&, const QString&) override {}
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    // Not an override yet on this branch: the prompts interface is getting a retry question.
+    bool ask_retry(QWidget*, const QString&, const QString&) { return false; }
+    QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
+    QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString choose_folder(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> choose_color(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
+    std::optional<ProfileChoice> choose_profile(QWidget*, AppContext*, bool) override { return std::nullopt; }
+};
+
+class BenchApp final : public AppContext {
+public:
+    BenchApp()
+    {
+        colors = default_colors();
+        prompts = &silent;
+        current_font = QStringLiteral("DejaVu Sans Mono");
+    }
+    SilentPrompts silent;
+    QWidget window;
+    QWidget* window_widget() override { return &window; }
+    void show_page(const QString&) override {}
+    void set_active_profile(int, const QString&) override {}
+    void toggle_fullscreen_practice() override {}
+    void refresh_home() override {}
+    void launch_animation(QWidget*, const QString&, const std::optional<QString>&) override {}
+};
+
+QTemporaryDir& root()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A data folder whose profile 1 has `sessions` sessions, filled once per size by one recursive
+// insert on a connection of its own.
+QString data_dir_with(int sessions)
+{
+    static std::map<int, QString> made;
+    auto found = made.find(sessions);
+    if (found != made.end())
+        return found->second;
+    const QString dir = root().filePath(QString::number(sessions));
+    QDir().mkpath(dir);
+    Database setup(dir);
+    sqlite::Connection db(setup.db_path(), sqlite::Connection::Mode::ReadWrite);
+    sqlite::Transaction transaction(db);
+    db.prepare("INSERT INTO sessions (user_id, date, lesson_name, lesson_file, cpm, wpm, accuracy, errors,"
+               " duration_seconds, chars_typed, keyboard_layout)"
+               " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)"
+               " SELECT 1, '2026-03-14 09:26', 'Leçon ' || (i % 10), 'lecon_' || (i % 10) || '.txt',"
+               " 100 + i % 200, 20 + i % 40, 70 + (i % 30) + 0.25, i % 7, 30.5 + (i % 90), 150 + i % 300, 'AZERTY'"
+               " FROM n")
+        .bind_all(sessions)
+        .run();
+    transaction.commit();
+    made.emplace(sessions, dir);
+    return dir;
+}
+
+// What the event loop would do after a refresh: lay the new widgets out and delete the replaced
+// ones. Without it, events pile up and every deletion searches the growing queue.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Fixture {
+    BenchApp app;
+    std::unique_ptr<Database> db;
+    explicit Fixture(int sessions) : db(std::make_unique<Database>(data_dir_with(sessions)))
+    {
+        app.db = db.get();
+    }
+};
+
+void BM_stats_refresh(benchmark::State& state)
+{
+    Fixture f(static_cast<int>(state.range(0)));
+    StatsView view(&f.app.window, &f.app);
+    view.refresh();  // the first showing reads the figures of the whole history once
+    for (auto _ : state) {
+        view.refresh();
+        settle();
+    }
+}
+BENCHMARK(BM_stats_refresh)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_home_refresh(benchmark::State& state)
+{
+    Fixture f(static_cast<int>(state.range(0)));
+    HomePage page(&f.app.window, &f.app);
+    page.refresh();
+    for (auto _ : state) {
+        page.refresh();
+        settle();
+    }
+}
+BENCHMARK(BM_home_refresh)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The one pass over the whole history that the first showing after start-up (or after another
+// program changed the file) pays.
+void BM_first_figures(benchmark::State& state)
+{
+    const QString dir = data_dir_with(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db(dir);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(db.get_global_stats());
+    }
+}
+BENCHMARK(BM_first_figures)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The chart query alone: the newest 50 of the profile's sessions.
+void BM_chart_sessions(benchmark::State& state)
+{
+    Fixture f(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.db->get_sessions_for_chart(50));
+}
+BENCHMARK(BM_chart_sessions)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,397 @@
+#include "ui/pages/stats_view.h"
+
+#include "core/i18n.h"
+#include "core/stats/chart_geometry.h"
+#include "core/stats/session_table.h"
+#include "core/store/database.h"
+#include "core/text_format.h"
+#include "ui/common/display_list_painter.h"
+#include "ui/common/flat_button.h"
+#include "ui/common/prompts.h"
+#include "ui/common/shell_widgets.h"
+#include "ui/pages/report_export.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace clavora {
+
+namespace {
+
+constexpr int TABLE_ROWS = 20;
+constexpr int WHEEL_NOTCH = 120;
+
+QString percent(double value)
+{
+    return format_fixed(value, 1) + QStringLiteral("%");
+}
+
+Color palette_color(const AppContext* app, const QString& name)
+{
+    return rgb(app->colors.value(name).toStdString());
+}
+
+// A widget whose only job is space around `inner`. (A label's own contents margins do not
+// survive its first polish when they exceed its size at that moment.)
+QWidget* padded(QWidget* parent, QWidget* inner, int left, int top, int right, int bottom)
+{
+    auto* holder = new QWidget(parent);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(0);
+    inner->setParent(holder);
+    box->addWidget(inner);
+    return holder;
+}
+
+} // namespace
+
+StatsView::StatsView(QWidget* parent, AppContext* app) : QWidget(parent), _app(app)
+{
+    paint_background(this, app->color(QStringLiteral("bg")));
+    _build();
+}
+
+StatsView::~StatsView() = default;
+
+void StatsView::_build()
+{
+    const QColor bg = _app->color(QStringLiteral("bg"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    title = make_label(this, QStringLiteral("📊  ") + _(QStringLiteral("Statistiques")),
+                       shell_font(_app->current_font, 22, true), _app->color(QStringLiteral("text")), bg);
+    title->setObjectName(QStringLiteral("stats_title"));
+    column->addWidget(padded(this, title, 40, 20, 0, 5));
+
+    canvas = new QScrollArea(this);
+    canvas->setObjectName(QStringLiteral("stats_canvas"));
+    canvas->setFrameShape(QFrame::NoFrame);
+    canvas->setFocusPolicy(Qt::NoFocus);
+    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    canvas->setWidgetResizable(false);
+    canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    paint_background(canvas->viewport(), bg);
+    column->addWidget(canvas, 1);
+
+    scroll_frame = new QWidget;
+    scroll_frame->setObjectName(QStringLiteral("scroll_frame"));
+    paint_background(scroll_frame, bg);
+    _frame_box = new QVBoxLayout(scroll_frame);
+    _frame_box->setContentsMargins(0, 0, 0, 0);
+    _frame_box->setSpacing(0);
+    // The frame takes the size its content asks for, and the scroll range follows it.
+    _frame_box->setSizeConstraint(QLayout::SetFixedSize);
+    canvas->setWidget(scroll_frame);
+}
+
+void StatsView::_clear()
+{
+    // The content may hold the button whose click led here: it goes once that click is over.
+    if (_content) {
+        _frame_box->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+        _content = nullptr;
+    }
+}
+
+void StatsView::refresh()
+{
+    _clear();
+    QList<ChartSession> sessions;
+    GlobalStats stats;
+    try {
+        sessions = _app->db->get_sessions_for_chart(50);
+        if (!sessions.isEmpty())
+            stats = _app->db->get_global_stats();
+    } catch (const DatabaseError& e) {
+        // A locked or damaged file must not take the program down with it.
+        _app->prompts->error(window(), _(QStringLiteral("Erreur")), e.reason());
+        return;
+    }
+
+    const QColor bg = _app->color(QStringLiteral("bg"));
+    _content = new QWidget(scroll_frame);
+    _content->setObjectName(QStringLiteral("stats_content"));
+    paint_background(_content, bg);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _frame_box->addWidget(_content);
+
+    if (sessions.isEmpty()) {
+        auto* empty = make_label(_content,
+                                 _(QStringLiteral("Aucune donnée de progression pour l'instant.\n"
+                                                  "Complétez des leçons pour voir vos graphiques !")),
+                                 shell_font(_app->current_font, 13), _app->color(QStringLiteral("text_dim")), bg);
+        empty->setObjectName(QStringLiteral("empty_message"));
+        empty->setAlignment(Qt::AlignCenter);
+        column->addWidget(padded(_content, empty, 0, 60, 0, 60));
+        _content->show();
+        return;
+    }
+
+    column->addWidget(_build_profile_row(_content));
+    column->addWidget(_build_summary(_content, stats));
+    _build_chart(column, sessions, QStringLiteral("⚡ ") + _(QStringLiteral("Vitesse (CPM) au fil des sessions")),
+                 QStringLiteral("cpm"), QStringLiteral("accent"));
+    _build_chart(column, sessions, QStringLiteral("🎯 ") + _(QStringLiteral("Précision (%) au fil des sessions")),
+                 QStringLiteral("accuracy"), QStringLiteral("success"), 50.0, 100.0);
+    _build_table(column, sessions.mid(std::max<qsizetype>(0, sessions.size() - TABLE_ROWS)));
+
+    auto* closing = new QWidget(_content);
+    closing->setFixedHeight(30);
+    column->addWidget(closing);
+    _content->show();
+}
+
+QWidget* StatsView::_build_profile_row(QWidget* parent)
+{
+    const QString& family = _app->current_font;
+    const QColor bg = _app->color(QStringLiteral("bg"));
+    const QColor surface2 = _app->color(QStringLiteral("surface2"));
+    const QColor text = _app->color(QStringLiteral("text"));
+
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("profile_row"));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(40, 0, 40, 5);
+    box->setSpacing(0);
+
+    auto* name = make_label(row, QStringLiteral("👤  ") + _app->db->current_user_name(), shell_font(family, 12, true),
+                            _app->color(QStringLiteral("accent2")), bg);
+    name->setObjectName(QStringLiteral("profile_name"));
+    box->addWidget(name);
+    box->addSpacing(12);
+
+    auto* change = new FlatButton(row, {.text = _(QStringLiteral("Changer de profil")),
+                                        .command = [this] { _change_profile(); },
+                                        .bg = surface2,
+                                        .fg = text,
+                                        .font = shell_font(family, 10),
+                                        .padx = 10,
+                                        .pady = 4});
+    change->setObjectName(QStringLiteral("change_profile"));
+    box->addWidget(change);
+    box->addSpacing(16);
+
+    auto* pdf = new FlatButton(row, {.text = QStringLiteral("📄  ") + _(QStringLiteral("Exporter en PDF")),
+                                     .command = [this] { _export_pdf(); },
+                                     .bg = surface2,
+                                     .fg = text,
+                                     .font = shell_font(family, 11),
+                                     .padx = 14,
+                                     .pady = 6});
+    pdf->setObjectName(QStringLiteral("export_pdf"));
+    box->addWidget(pdf);
+    box->addStretch(1);
+    return row;
+}
+
+QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
+{
+    const QString& family = _app->current_font;
+    const QColor surface = _app->color(QStringLiteral("surface"));
+    const struct {
+        QString caption;
+        QString value;
+        QString symbol;
+    } cards[] = {
+        {_(QStringLiteral("Sessions totales")), QString::number(stats.sessions), QStringLiteral("🎯")},
+        {_(QStringLiteral("Meilleur CPM")), QString::number(stats.best_cpm), QStringLiteral("⚡")},
+        {_(QStringLiteral("Précision moyenne")), percent(stats.avg_accuracy), QStringLiteral("✅")},
+        {_(QStringLiteral("Temps total")), _fmt_dur(stats.total_seconds), QStringLiteral("⏱")},
+    };
+
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("summary"));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(40, 15, 40, 15);
+    box->setSpacing(8);
+    QList<QLabel*> symbols;
+    for (const auto& c : cards) {
+        auto* card = new QFrame(row);
+        card->setObjectName(QStringLiteral("card"));
+        paint_background(card, surface);
+        auto* stack = new QVBoxLayout(card);
+        stack->setContentsMargins(20, 10, 20, 10);
+        stack->setSpacing(0);
+        auto* symbol = make_label(card, c.symbol, shell_font(QString(), 20), _app->color(QStringLiteral("text")), surface);
+        auto* value = make_label(card, c.value, shell_font(family, 22, true), _app->color(QStringLiteral("accent")), surface);
+        value->setObjectName(QStringLiteral("card_value"));
+        auto* caption = make_label(card, c.caption, shell_font(family, 9), _app->color(QStringLiteral("text_dim")), surface);
+        caption->setObjectName(QStringLiteral("card_caption"));
+        for (QLabel* label : {symbol, value, caption}) {
+            label->setAlignment(Qt::AlignCenter);
+            stack->addWidget(label);
+        }
+        symbols << symbol;
+        box->addWidget(card, 1);
+    }
+    // The symbols come from whichever font has them, each with its own line height; one
+    // height for all keeps the four values on one line.
+    int symbol_height = 0;
+    for (const QLabel* symbol : symbols)
+        symbol_height = std::max(symbol_height, symbol->sizeHint().height());
+    for (QLabel* symbol : symbols)
+        symbol->setFixedHeight(symbol_height);
+    return row;
+}
+
+QWidget* StatsView::_section_title(QWidget* parent, const QString& text)
+{
+    auto* label = make_label(parent, text, shell_font(_app->current_font, 13, true), _app->color(QStringLiteral("text")),
+                             _app->color(QStringLiteral("bg")));
+    label->setObjectName(QStringLiteral("section_title"));
+    return padded(parent, label, 40, 15, 0, 3);
+}
+
+void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& sessions, const QString& title_text,
+                             const QString& value_key, const QString& color, std::optional<double> lower,
+                             std::optional<double> upper)
+{
+    column->addWidget(_section_title(_content, title_text));
+
+    ChartData data;
+    data.values = session_values(sessions, value_key);
+    data.dates.reserve(static_cast<std::size_t>(sessions.size()));
+    for (const ChartSession& s : sessions)
+        data.dates.push_back(s.date);
+    data.lower = lower;
+    data.upper = upper;
+    data.color = palette_color(_app, color);
+    data.text_dim = palette_color(_app, QStringLiteral("text_dim"));
+    data.warning = palette_color(_app, QStringLiteral("warning"));
+    data.font_family = _app->current_font;
+
+    auto* chart = new DisplayListWidget;
+    chart->setObjectName(value_key + QStringLiteral("_chart"));
+    chart->setFixedSize(static_cast<int>(CHART_WIDTH), static_cast<int>(CHART_HEIGHT));
+    chart->set_background(_app->color(QStringLiteral("surface")));
+    chart->set_list(build_session_chart(data));
+    auto* holder = padded(_content, chart, 40, 5, 40, 5);
+    holder->layout()->setAlignment(chart, Qt::AlignLeft);
+    column->addWidget(holder);
+}
+
+void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& sessions)
+{
+    const QString& family = _app->current_font;
+    column->addWidget(_section_title(_content, QStringLiteral("📋  ") + _(QStringLiteral("Dernières sessions"))));
+
+    // One painted picture rather than a label per cell: the table is most of what a refresh
+    // builds, and a hundred and fifty widgets cost several milliseconds.
+    SessionTableStyle style;
+    style.header_font = {family, 10, true, false};
+    style.cell_font = {family, 10, false, false};
+    style.header_background = palette_color(_app, QStringLiteral("surface2"));
+    style.header_color = palette_color(_app, QStringLiteral("accent2"));
+    style.cell_color = palette_color(_app, QStringLiteral("text"));
+    style.row_backgrounds[0] = palette_color(_app, QStringLiteral("surface"));
+    style.row_backgrounds[1] = palette_color(_app, QStringLiteral("surface2"));
+    const QStringList header{_(QStringLiteral("Date")),      _(QStringLiteral("Leçon")),   _(QStringLiteral("CPM")),
+                             _(QStringLiteral("Précision")), _(QStringLiteral("Erreurs")), _(QStringLiteral("Durée"))};
+    // Two fonts measure some hundred and thirty texts: keep their metrics at hand.
+    const QFontMetricsF header_metrics(to_qfont(style.header_font));
+    const QFontMetricsF cell_metrics(to_qfont(style.cell_font));
+    const TextWidth measure = [&](const QString& text, const FontSpec& font) {
+        return (font.bold ? header_metrics : cell_metrics).horizontalAdvance(text);
+    };
+    style.header_line_height = header_metrics.height();
+    style.cell_line_height = cell_metrics.height();
+    SessionTable laid_out = build_session_table(header, sessions, style, measure);
+
+    auto* table = new DisplayListWidget;
+    table->setObjectName(QStringLiteral("sessions_table"));
+    table->setFixedSize(static_cast<int>(std::ceil(laid_out.width)), static_cast<int>(std::ceil(laid_out.height)));
+    table->set_background(_app->color(QStringLiteral("surface")));
+    table->set_list(std::move(laid_out.list));
+    auto* holder = padded(_content, table, 40, 5, 40, 5);
+    holder->layout()->setAlignment(table, Qt::AlignLeft);
+    column->addWidget(holder);
+}
+
+void StatsView::_change_profile()
+{
+    const std::optional<ProfileChoice> choice = _app->prompts->choose_profile(this, _app, true);
+    if (!choice)
+        return;
+    // The application switches the database, names the profile in the sidebar and refreshes
+    // the page on display, which is this one.
+    _app->set_active_profile(choice->first, choice->second);
+}
+
+void StatsView::_export_pdf()
+{
+    export_pdf_dialog(this, _app);
+}
+
+void StatsView::_generate_pdf(const QString& path, const QString& name)
+{
+    generate_pdf(_app, path, name);
+}
+
+QString StatsView::_fmt_dur(double seconds)
+{
+    return format_duration_short(seconds);
+}
+
+QString StatsView::_hex_alpha(const QString& color, double opacity)
+{
+    return hex_alpha(color, opacity);
+}
+
+void StatsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The wheel scrolls this page wherever the pointer is over the window, sidebar included.
+    qApp->installEventFilter(this);
+}
+
+void StatsView::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    _wheel_rest = 0;
+    QWidget::hideEvent(event);
+}
+
+bool StatsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!widget || widget->window() != window() || !isVisible() || wheel->angleDelta().y() == 0)
+        return QWidget::eventFilter(watched, event);
+    _scroll_notches(wheel->angleDelta().y());
+    return true;
+}
+
+void StatsView::_scroll_notches(int delta)
+{
+    // Whole notches scroll one unit each, away from the learner scrolling up. Finer wheels and
+    // touch pads send parts of a notch; they add up instead of being dropped.
+    _wheel_rest += delta;
+    const int notches = _wheel_rest / WHEEL_NOTCH;
+    _wheel_rest -= notches * WHEEL_NOTCH;
+    if (notches == 0)
+        return;
+    QScrollBar* bar = canvas->verticalScrollBar();
+    const int unit = std::max(1, canvas->viewport()->height() / 10);
+    bar->setValue(bar->value() - notches * unit);
+}
+
+} // namespace clavora

@@ -1,0 +1,347 @@
+#include "core/store/database.h"
+#include "core/store/sqlite.h"
+#include "fake_prompts.h"
+#include "temp_home.h"
+#include "test_app.h"
+#include "ui/common/display_list_painter.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/stats_view.h"
+#include "ui/window/clavora_app.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+using namespace clavora;
+using namespace clavora::test;
+
+namespace {
+
+// A statistics page on a test application with a real progress database. Each session is
+// saved a minute after the one before, from 2026-03-14 09:26 on.
+struct Page {
+    QTemporaryDir dir;
+    TestApp app;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<StatsView> view;
+
+    Page()
+    {
+        db = std::make_unique<Database>(dir.path(), app.fake_clock);
+        app.db = db.get();
+        view = std::make_unique<StatsView>(&app.window, &app);
+    }
+
+    void session(const QString& lesson, int cpm, double accuracy, double seconds)
+    {
+        db->save_session(lesson, lesson + ".txt", cpm, cpm / 5, accuracy, 1, seconds, 100, "AZERTY");
+        app.fake_clock.advance(60);
+    }
+
+    void refresh()
+    {
+        view->refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* content() const { return view->content(); }
+
+    template <typename T>
+    QList<T*> all(const QString& name = QString()) const
+    {
+        return content() ? content()->findChildren<T*>(name) : QList<T*>();
+    }
+
+    QStringList label_texts(const QString& name) const
+    {
+        QStringList out;
+        for (const QLabel* label : all<QLabel>(name))
+            out << label->text();
+        return out;
+    }
+
+    DisplayListWidget* chart(const QString& key) const
+    {
+        return dynamic_cast<DisplayListWidget*>(content()->findChild<QWidget*>(key + QStringLiteral("_chart")));
+    }
+
+    FlatButton* button(const QString& name) const { return content()->findChild<FlatButton*>(name); }
+};
+
+QStringList chart_texts(const DisplayListWidget* chart, const char* tag)
+{
+    QStringList out;
+    for (const Item* item : chart->list().with_tag(QString::fromLatin1(tag)))
+        out << item->text;
+    return out;
+}
+
+// The texts of the sessions table, row by row from the top; the header row first.
+QList<QStringList> table_texts(const QWidget* content)
+{
+    const auto* table = dynamic_cast<const DisplayListWidget*>(content->findChild<QWidget*>("sessions_table"));
+    if (!table)
+        return {};
+    QList<QStringList> rows;
+    QString current;
+    for (const Item* item : table->list().with_tag("cell")) {
+        if (item->tags.front() != current) {
+            current = item->tags.front();
+            rows.append(QStringList());
+        }
+        rows.back() << item->text;
+    }
+    return rows;
+}
+
+QList<QStringList> table_rows(const QWidget* content)
+{
+    return table_texts(content).mid(1);
+}
+
+QString date_at(int minutes_after)
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(9, 26)).addSecs(60 * minutes_after).toString("yyyy-MM-dd HH:mm");
+}
+
+void click(FlatButton* button)
+{
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void wheel(QWidget* target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestStatsView : public QObject {
+    Q_OBJECT
+private slots:
+    void fixed_frame_has_the_title_and_an_empty_canvas_until_refreshed()
+    {
+        Page p;
+        QCOMPARE(p.view->title->text(), QStringLiteral("📊  Statistiques"));
+        QCOMPARE(p.view->title->font().pointSize(), 22);
+        QVERIFY(p.view->title->font().bold());
+        QVERIFY(!p.content());
+        QCOMPARE(p.view->canvas->widget(), p.view->scroll_frame);
+    }
+
+    void profile_without_sessions_shows_only_the_message()
+    {
+        Page p;
+        p.app.window.show();
+        p.refresh();
+        QCoreApplication::processEvents();  // lays the new content out
+        QCOMPARE(p.label_texts(QString()), QStringList{QStringLiteral(
+                     "Aucune donnée de progression pour l'instant.\nComplétez des leçons pour voir vos graphiques !")});
+        const QLabel* message = p.all<QLabel>().value(0);
+        QCOMPARE(message->font().pointSize(), 13);
+        QCOMPARE(message->mapTo(p.view->scroll_frame, QPoint(0, 0)).y(), 60);
+        QCOMPARE(message->palette().color(QPalette::WindowText), p.app.color("text_dim"));
+        QVERIFY(p.all<FlatButton>().isEmpty());
+        // DisplayListWidget has no meta-object of its own: findChildren cannot tell it from a QWidget.
+        for (QWidget* w : p.all<QWidget>())
+            QVERIFY(!dynamic_cast<DisplayListWidget*>(w));
+    }
+
+    void one_session_fills_cards_and_table_but_not_the_charts()
+    {
+        Page p;
+        p.session("Rangée de base", 120, 80.0, 30.0);
+        p.refresh();
+
+        QCOMPARE(p.label_texts("profile_name"), QStringList{"👤  Défaut"});
+        QCOMPARE(p.button("change_profile")->text(), QStringLiteral("Changer de profil"));
+        QCOMPARE(p.button("export_pdf")->text(), QStringLiteral("📄  Exporter en PDF"));
+        QCOMPARE(p.label_texts("card_value"), (QStringList{"1", "120", "80.0%", "30s"}));
+        QCOMPARE(p.label_texts("card_caption"),
+                 (QStringList{"Sessions totales", "Meilleur CPM", "Précision moyenne", "Temps total"}));
+        for (const char* key : {"cpm", "accuracy"}) {
+            QCOMPARE(p.chart(key)->list().size(), std::size_t(1));
+            QCOMPARE(chart_texts(p.chart(key), "empty"), QStringList{"Pas assez de données"});
+        }
+        QCOMPARE(table_texts(p.content()).value(0), (QStringList{"Date", "Leçon", "CPM", "Précision", "Erreurs", "Durée"}));
+        QCOMPARE(table_rows(p.content()),
+                 (QList<QStringList>{{date_at(0), "Rangée de base", "120", "80.0%", "—", "—"}}));
+    }
+
+    void two_sessions_chart_speed_and_accuracy_on_their_own_ranges()
+    {
+        Page p;
+        p.session("Base", 100, 45.0, 20.0);
+        p.session("Base", 200, 97.5, 20.0);
+        p.refresh();
+
+        const DisplayListWidget* speed = p.chart("cpm");
+        QCOMPARE(speed->size(), QSize(700, 200));
+        QCOMPARE(chart_texts(speed, "grid_label"), (QStringList{"90", "123", "156", "188", "221"}));
+        QCOMPARE(chart_texts(speed, "average_label"), QStringList{"moy: 150"});
+        QCOMPARE(speed->list().with_tag("point").front()->fill, std::optional(rgb("#22c55e")));
+
+        const DisplayListWidget* accuracy = p.chart("accuracy");
+        QCOMPARE(chart_texts(accuracy, "grid_label"), (QStringList{"50", "62", "75", "88", "100"}));
+        // 45 % lies below the box (bottom at 165): 15 + 150 * (1 - (45 - 50) / 50).
+        const Item* low = accuracy->list().with_tag("point").front();
+        QCOMPARE((low->points[0].y + low->points[1].y) / 2, 180.0);
+        QCOMPARE(accuracy->list().with_tag("point").front()->fill, std::optional(rgb("#4ecca3")));
+        QCOMPARE(accuracy->list().with_tag("area").front()->fill, std::optional(rgb("#1e3a4d")));
+        QCOMPARE(chart_texts(accuracy, "date"), (QStringList{"2026-03-14", "2026-03-14"}));
+    }
+
+    void sixty_sessions_chart_the_last_fifty_and_list_the_newest_twenty()
+    {
+        Page p;
+        // Session i (from 1) has cpm 100 + i; the first ten are far slower and less accurate,
+        // so figures over all sixty differ from figures over the fifty charted.
+        for (int i = 1; i <= 60; ++i) {
+            const QString lesson = i == 60 ? QStringLiteral("Une leçon au nom très long 🎹 qui dépasse") : QStringLiteral("Leçon %1").arg(i);
+            p.session(lesson, i <= 10 ? 20 : 100 + i, i <= 10 ? 50.0 : 95.0, 60.0);
+        }
+        p.refresh();
+
+        QCOMPARE(p.label_texts("card_value"), (QStringList{"60", "160", "87.5%", "1h 0m"}));
+        for (const char* key : {"cpm", "accuracy"}) {
+            QCOMPARE(p.chart(key)->list().with_tag("point").size(), std::size_t(50));
+            QCOMPARE(p.chart(key)->list().with_tag("date").size(), std::size_t(9));  // 0, 6, ... 48
+        }
+        QCOMPARE(chart_texts(p.chart("cpm"), "average_label"), QStringList{"moy: 136"});  // 111..160
+
+        const QList<QStringList> rows = table_rows(p.content());
+        QCOMPARE(rows.size(), 20);
+        // The lesson name is cut after 22 characters.
+        QCOMPARE(rows[0], (QStringList{date_at(59), "Une leçon au nom très ", "160", "95.0%", "—", "—"}));
+        QCOMPARE(rows[1], (QStringList{date_at(58), "Leçon 59", "159", "95.0%", "—", "—"}));
+        QCOMPARE(rows[19], (QStringList{date_at(40), "Leçon 41", "141", "95.0%", "—", "—"}));
+    }
+
+    void refresh_replaces_the_content_with_the_current_figures()
+    {
+        Page p;
+        p.session("Base", 100, 90.0, 30.0);
+        p.refresh();
+        QPointer<QWidget> before = p.content();
+        p.session("Base", 150, 70.0, 90.0);
+        p.refresh();
+        QVERIFY(before.isNull());
+        QCOMPARE(p.view->scroll_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(p.label_texts("card_value"), (QStringList{"2", "150", "80.0%", "2m"}));
+        QCOMPARE(table_rows(p.content()).size(), 2);
+    }
+
+    void unreadable_database_is_reported_not_fatal()
+    {
+        Page p;
+        p.session("Base", 100, 90.0, 30.0);
+        p.refresh();
+        sqlite::Connection locker(p.db->db_path(), sqlite::Connection::Mode::ReadWrite);
+        locker.exec("BEGIN EXCLUSIVE");
+        p.refresh();
+        QCOMPARE(p.app.fake_prompts.kinds(), QStringList{"error"});
+        QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Erreur"));
+        QVERIFY(p.app.fake_prompts.shown[0].text.contains(QStringLiteral("verrouillée")));
+        QVERIFY(!p.content());
+        locker.exec("ROLLBACK");
+        p.refresh();
+        QCOMPARE(p.label_texts("card_value").value(0), QStringLiteral("1"));
+    }
+
+    void export_button_opens_the_report_export()
+    {
+        Page p;
+        p.session("Base", 100, 90.0, 30.0);
+        p.refresh();
+        click(p.button("export_pdf"));
+        // The export speaks to the learner through the prompts (for now it says it is not there yet).
+        QCOMPARE(p.app.fake_prompts.kinds(), QStringList{"info"});
+        QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Exporter en PDF"));
+    }
+
+    void changing_profile_shows_the_chosen_profile_everywhere()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        app.db->save_session("Base", "01.txt", 120, 24, 80.0, 5, 30.0, 60, "AZERTY");
+        const int bea = app.db->create_user(QStringLiteral("Bea"));
+        app.db->set_current_user(bea, QStringLiteral("Bea"));
+        app.db->save_session("Main droite", "02.txt", 250, 50, 99.0, 0, 90.0, 300, "AZERTY");
+        app.db->set_current_user(1, QStringLiteral("Défaut"));
+
+        app.show_page("stats");
+        auto* view = qobject_cast<StatsView*>(app.pages.value("stats"));
+        QVERIFY(view);
+        const auto cards = [&] {
+            QStringList out;
+            for (const QLabel* label : view->content()->findChildren<QLabel*>("card_value"))
+                out << label->text();
+            return out;
+        };
+        QCOMPARE(cards(), (QStringList{"1", "120", "80.0%", "30s"}));
+
+        // Cancelling changes nothing, not even the content.
+        QPointer<QWidget> content = view->content();
+        click(view->content()->findChild<FlatButton*>("change_profile"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(view->content(), content.data());
+        QCOMPARE(app.db->current_user_id(), 1);
+        QCOMPARE(app.profile_label->text(), QStringLiteral("👤 Défaut"));
+
+        prompts.profile_answers.enqueue(ProfileChoice{bea, QStringLiteral("Bea")});
+        click(view->content()->findChild<FlatButton*>("change_profile"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompts.profile_allow_cancel, (QList<bool>{true, true}));
+        QVERIFY(content.isNull());
+        QCOMPARE(app.db->current_user_id(), bea);
+        QCOMPARE(app.profile_label->text(), QStringLiteral("👤 Bea"));
+        QCOMPARE(view->content()->findChild<QLabel*>("profile_name")->text(), QStringLiteral("👤  Bea"));
+        QCOMPARE(cards(), (QStringList{"1", "250", "99.0%", "1m"}));
+        QCOMPARE(table_rows(view->content()).value(0).value(1), QStringLiteral("Main droite"));
+    }
+
+    void wheel_anywhere_over_the_window_scrolls_while_the_page_is_shown()
+    {
+        Page p;
+        for (int i = 0; i < 60; ++i)
+            p.session("Base", 100 + i, 90.0, 30.0);
+        p.app.window.resize(800, 500);
+        p.view->resize(800, 500);
+        p.app.window.show();
+        p.view->show();
+        p.refresh();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.app.window));
+        QScrollBar* bar = p.view->canvas->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int unit = p.view->canvas->viewport()->height() / 10;
+
+        wheel(p.view->title, -120);  // towards the learner: down one unit
+        QCOMPARE(bar->value(), unit);
+        wheel(p.view->content()->findChild<QLabel*>("profile_name"), -240);
+        QCOMPARE(bar->value(), 3 * unit);
+        wheel(&p.app.window, 120);
+        QCOMPARE(bar->value(), 2 * unit);
+        for (int i = 0; i < 4; ++i)  // a fine wheel: four quarter notches make one
+            wheel(p.view->title, -30);
+        QCOMPARE(bar->value(), 3 * unit);
+
+        p.view->hide();
+        wheel(&p.app.window, 240);
+        QCOMPARE(bar->value(), 3 * unit);
+    }
+};
+
+QTEST_MAIN(TestStatsView)
+#include "test_stats_view.moc"
