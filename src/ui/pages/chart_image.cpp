@@ -165,7 +165,8 @@ DetailedChart::DetailedChart(const ChartSpec& spec)
     line->setPen(line_pen);
     line->setBrush(color);
     line->setPointsVisible(true);
-    line->setMarkerSize(4 * PX_PER_PT + line_pen.widthF());
+    // Qt Charts takes the marker size as a radius and strokes it with the line pen.
+    line->setMarkerSize(4 * PX_PER_PT / 2);
 
     auto* average = new QLineSeries;
     average->append(-xpad, average_);
@@ -191,6 +192,7 @@ DetailedChart::DetailedChart(const ChartSpec& spec)
     average_label_ = new QGraphicsSimpleTextItem(QStringLiteral("moy: ") + format_fixed(average_, 0), chart_);
     average_label_->setBrush(AVERAGE);
     average_label_->setFont(font_pt(8));
+    average_label_->setZValue(1000);  // above the series, as a text over a plot
 
     // Room for the rotated day labels under the plot, about 0.4 font sizes elsewhere.
     double below = 0;

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
+#include <QPainter>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,11 +17,29 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace clavora {
 
 namespace {
 
 constexpr double CM = 72.0 / 2.54;  // points per centimetre
+constexpr double MARGIN_CM = 2;
+constexpr double TEXT_WIDTH_CM = 21.0 - 2 * MARGIN_CM;  // A4 less the side margins
+// Inside a column's width (Qt counts a fixed column width with its padding).
+constexpr double CELL_SIDE_PADDING = 6;
+
+// Fonts in a text document are sized in points, but every other length in its formats counts
+// pixels at the resolution Qt assumes for the screen, scaled to the device when laid out.
+double format_units_per_point()
+{
+    int dpi = 100;
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        dpi = 96;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = qRound(screen->logicalDotsPerInchY());
+    return dpi / 72.0;
+}
 const QString FAMILY = QStringLiteral("Helvetica");
 const QColor GREEN(0x22, 0xc5, 0x5e);
 const QColor DIM(0x88, 0x92, 0xa4);
@@ -49,14 +69,17 @@ struct TableLook {
 // carried to the next one as its top margin, so no empty paragraph ever takes a line.
 class Flow {
 public:
-    explicit Flow(QTextDocument* doc) : cursor_(doc) {}
+    explicit Flow(QTextDocument* doc) : cursor_(doc), unit_(format_units_per_point()) {}
+
+    // A length in points as the document's formats want it.
+    double len(double points) const { return points * unit_; }
 
     void space(double points) { pending_ += points; }
 
     void paragraph(QTextBlockFormat block, const QList<std::pair<QString, QTextCharFormat>>& runs)
     {
-        block.setTopMargin(block.topMargin() + pending_);
-        pending_ = 0;
+        block.setTopMargin(len(block.topMargin() + _take_pending()));
+        block.setBottomMargin(len(block.bottomMargin()));
         if (fresh_)
             cursor_.setBlockFormat(block);
         else
@@ -84,47 +107,58 @@ public:
         paragraph(block, {});
         QTextImageFormat image;
         image.setName(name);
-        image.setWidth(width);
-        image.setHeight(height);
+        image.setWidth(len(width));
+        image.setHeight(len(height));
         cursor_.insertImage(image);
     }
 
-    // A full-width bar of the given thickness.
+    // A full-width bar of the given thickness: a one-cell table whose only line takes no
+    // room, so the cell's padding alone gives the bar its height.
     void rule(double thickness, const QColor& color, double after)
     {
-        QTextFrameFormat frame;
-        frame.setHeight(thickness);
-        frame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        frame.setBackground(color);
-        frame.setBorder(0);
-        frame.setPadding(0);
-        frame.setMargin(0);
-        frame.setTopMargin(_take_pending());
-        frame.setBottomMargin(after);
+        QTextTableFormat format;
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setCellPadding(0);
+        format.setBackground(color);
+        format.setTopMargin(len(_take_pending()));
+        format.setBottomMargin(len(after));
         _before_frame();
-        cursor_.insertFrame(frame);
-        QTextBlockFormat inside;
-        inside.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        cursor_.setBlockFormat(inside);
+        QTextTable* bar = cursor_.insertTable(1, 1, format);
+        QTextTableCell cell = bar->cellAt(0, 0);
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setTopPadding(len(thickness));
+        cf.setBottomPadding(0);
+        cf.setBackground(color);
+        cell.setFormat(cf);
+        QTextBlockFormat none;
+        none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        cell.firstCursorPosition().setBlockFormat(none);
         _after_frame();
     }
 
     void table(const QList<QStringList>& rows, const QList<double>& widths_cm, const TableLook& look)
     {
         QTextTableFormat format;
-        format.setBorder(0.5);
+        format.setBorder(len(0.5));
         format.setBorderBrush(GRID);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         format.setBorderCollapse(true);
         format.setCellSpacing(0);
         format.setCellPadding(0);
-        format.setAlignment(Qt::AlignHCenter);
+        // Centred by hand: Qt's own centring puts a table with collapsed borders off centre.
+        double total_cm = 0;
+        for (double w : widths_cm)
+            total_cm += w;
+        format.setAlignment(Qt::AlignLeft);
+        format.setLeftMargin(len(std::max(0.0, (TEXT_WIDTH_CM - total_cm) / 2) * CM));
         format.setHeaderRowCount(1);
         QList<QTextLength> widths;
         for (double w : widths_cm)
-            widths << QTextLength(QTextLength::FixedLength, w * CM);
+            widths << QTextLength(QTextLength::FixedLength, len(w * CM));
         format.setColumnWidthConstraints(widths);
-        format.setTopMargin(_take_pending());
+        format.setTopMargin(len(_take_pending()));
         _before_frame();
 
         const auto columns = static_cast<int>(widths_cm.size());
@@ -138,14 +172,16 @@ public:
                 QTextTableCell cell = table->cellAt(r, c);
                 QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 cf.setBackground(background);
-                cf.setTopPadding(look.padding);
-                cf.setBottomPadding(look.padding);
-                cf.setLeftPadding(6);
-                cf.setRightPadding(6);
+                cf.setTopPadding(len(look.padding));
+                cf.setBottomPadding(len(look.padding));
+                cf.setLeftPadding(len(CELL_SIDE_PADDING));
+                cf.setRightPadding(len(CELL_SIDE_PADDING));
                 cell.setFormat(cf);
                 QTextCursor in = cell.firstCursorPosition();
                 QTextBlockFormat block;
                 block.setAlignment(c >= look.first_centred_column ? Qt::AlignHCenter : Qt::AlignLeft);
+                // Cells never wrap: a text longer than its column runs past it, as in a printed table.
+                block.setNonBreakableLines(true);
                 in.setBlockFormat(block);
                 in.insertText(rows[r].value(c), chars);
             }
@@ -179,7 +215,8 @@ private:
     }
 
     QTextCursor cursor_;
-    double pending_ = 0;
+    double unit_;
+    double pending_ = 0;  // points
     bool fresh_ = true;
 };
 
@@ -191,9 +228,9 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(QFont(FAMILY, 10));
-    doc->setDocumentMargin(2 * CM);
     doc->setPageSize(QPageSize(QPageSize::A4).size(QPageSize::Point));
     Flow flow(doc.get());
+    doc->setDocumentMargin(flow.len(MARGIN_CM * CM));
 
     // The dash in the title's prefix is not translated.
     flow.heading(QStringLiteral("Clavora \u2014 ") + _(QStringLiteral("Rapport de progression")), 1, 22, GREEN, 0, 6);
@@ -264,14 +301,30 @@ QByteArray print_report_pdf(QTextDocument& doc)
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        // One device unit per point: the document is measured in points.
+        // One device unit per point, the unit the document is measured in; the layout measures
+        // its fonts on the writer too, so no screen resolution enters the file.
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Clavora"));
         writer.setTitle(QStringLiteral("Clavora"));
-        doc.documentLayout()->setPaintDevice(&writer);
-        doc.setPageSize(QSizeF(writer.width(), writer.height()));
-        doc.print(&writer);
-        doc.documentLayout()->setPaintDevice(nullptr);
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        layout->setPaintDevice(&writer);
+        const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
+        doc.setPageSize(page);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw LayoutUnavailable("the PDF writer cannot paint");
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.save();
+            painter.translate(0, -i * page.height());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, i * page.height(), page.width(), page.height());
+            layout->draw(&painter, context);
+            painter.restore();
+        }
+        painter.end();
+        layout->setPaintDevice(nullptr);
     }
     if (buffer.data().isEmpty())
         throw LayoutUnavailable("the PDF writer produced no bytes");
