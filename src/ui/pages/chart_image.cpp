@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -250,6 +251,9 @@ void _chart_detailed_file(const ChartSpec& spec, const QString& path)
 
 void _chart_simple_file(const ChartSpec& spec, const QString& path)
 {
+    // Painting text needs the fonts a GUI application loads.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("drawing text needs a GUI application");
     const auto color = Color::parse(spec.color.toStdString());
     if (!color)
         throw std::runtime_error("not a colour: " + spec.color.toStdString());
