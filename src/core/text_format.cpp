@@ -1,15 +1,19 @@
 #include "core/text_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace clavora {
 
 QString format_fixed(double value, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return QString::fromLatin1(buf);
+    // std::to_chars never looks at the process locale; printf would write "91,2" under a
+    // French LC_NUMERIC, which Qt installs from the environment at start-up.
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return QStringLiteral("?");
+    return QString::fromLatin1(buf, static_cast<qsizetype>(end - buf));
 }
 
 namespace {

@@ -4,10 +4,23 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace clavora {
+
+QString Prompts::save_file_as(QWidget* parent, const QString& title, const QString& suggested_name,
+                              const QList<FileFilter>& filters, const QString& default_suffix)
+{
+    QStringList parts;
+    for (const FileFilter& f : filters)
+        parts << f.name + QStringLiteral(" (") + f.pattern + QLatin1Char(')');
+    QString path = save_file(parent, title, suggested_name, parts.join(QStringLiteral(";;")));
+    if (!path.isEmpty() && !default_suffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + default_suffix;
+    return path;
+}
 
 void QtPrompts::message(QWidget* parent, Icon icon, const QString& title, const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,12 @@ class AppContext;
 
 // A profile as the chooser hands it back: database id and name.
 using ProfileChoice = std::pair<int, QString>;
+
+// One entry of a file chooser's type list: a name and a pattern ("PDF", "*.pdf").
+struct FileFilter {
+    QString name;
+    QString pattern;
+};
 
 // Every message box, question, file or folder chooser, colour chooser and modal chooser dialog
 // of the program goes through here, so that tests answer them instead of blocking on a dialog.
@@ -39,6 +46,11 @@ public:
                               const QString& filter) = 0;
     virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) = 0;
     virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial, const QString& title) = 0;
+
+    // A save chooser with a list of file types (joined into one filter text for save_file) and a
+    // default extension, added to a chosen name that has none.
+    QString save_file_as(QWidget* parent, const QString& title, const QString& suggested_name,
+                         const QList<FileFilter>& filters, const QString& default_suffix);
 
     // The modal profile chooser; no value when it was cancelled or the program was quit from it.
     virtual std::optional<ProfileChoice> choose_profile(QWidget* parent, AppContext* app, bool allow_cancel) = 0;

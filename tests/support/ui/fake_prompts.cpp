@@ -28,9 +28,10 @@ QString FakePrompts::open_file(QWidget*, const QString& title, const QString& fi
     return path_answers.isEmpty() ? QString() : path_answers.dequeue();
 }
 
-QString FakePrompts::save_file(QWidget*, const QString& title, const QString& suggested_name, const QString&)
+QString FakePrompts::save_file(QWidget*, const QString& title, const QString& suggested_name, const QString& filter)
 {
     shown.append({QStringLiteral("save"), title, suggested_name});
+    save_filters << filter;
     return path_answers.isEmpty() ? QString() : path_answers.dequeue();
 }
 

@@ -29,6 +29,7 @@ public:
     QQueue<QColor> color_answers;
     QQueue<std::optional<ProfileChoice>> profile_answers;
     QList<bool> profile_allow_cancel;  // allow_cancel of each chooser opened
+    QStringList save_filters;          // the filter text of each save chooser opened
 
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
