@@ -27,7 +27,7 @@ public:
     void message(QWidget*, Icon, const QString&, const QString&) override {}
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
     // Not an override yet on this branch: the prompts interface is getting a retry question.
-    bool ask_retry(QWidget*, const QString&, const QString&) { return false; }
+    bool ask_retry(QWidget*, const QString&, const QString&) override { return false; }
     QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
     QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString choose_folder(QWidget*, const QString&, const QString&) override { return {}; }

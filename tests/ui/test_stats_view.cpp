@@ -5,15 +5,19 @@
 #include "test_app.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
+#include "ui/pages/report_export.h"
 #include "ui/pages/stats_view.h"
 #include "ui/window/clavora_app.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -263,10 +267,21 @@ private slots:
         Page p;
         p.session("Base", 100, 90.0, 30.0);
         p.refresh();
+        // The button opens the export dialog with the profile's name; cancelling it asks nothing more.
+        QString proposed;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<PdfExportDialog*>(w); d && d->isVisible()) {
+                    opened = true;
+                    proposed = d->entry->text();
+                    QTest::keyClick(d->entry, Qt::Key_Escape);
+                }
+        });
         click(p.button("export_pdf"));
-        // The export speaks to the learner through the prompts (for now it says it is not there yet).
-        QCOMPARE(p.app.fake_prompts.kinds(), QStringList{"info"});
-        QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Exporter en PDF"));
+        QVERIFY(opened);
+        QCOMPARE(proposed, p.app.db->current_user_name());
+        QVERIFY(p.app.fake_prompts.kinds().isEmpty());
     }
 
     void changing_profile_shows_the_chosen_profile_everywhere()

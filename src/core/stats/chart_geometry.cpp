@@ -28,18 +28,6 @@ FontSpec font(const ChartData& data, double size)
 
 } // namespace
 
-ChartRange chart_range(const std::vector<double>& values, std::optional<double> lower,
-                       std::optional<double> upper)
-{
-    const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
-    ChartRange range;
-    range.vmin = lower ? *lower : 0.9 * *smallest;
-    range.vmax = upper ? *upper : 1.1 * *largest + 1;
-    if (range.vmax == range.vmin)
-        range.vmax = range.vmin + 10;
-    return range;
-}
-
 double chart_y(double value, const ChartRange& range)
 {
     return PLOT_TOP + (PLOT_BOTTOM - PLOT_TOP) * (1 - (value - range.vmin) / (range.vmax - range.vmin));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stats/chart_range.h"
+
 #include "core/canvas/display_list.h"
 #include "core/store/database.h"
 
@@ -19,17 +21,6 @@ inline constexpr double PLOT_LEFT = 55;
 inline constexpr double PLOT_RIGHT = 680;
 inline constexpr double PLOT_TOP = 15;
 inline constexpr double PLOT_BOTTOM = 165;
-
-// The value shown at the bottom and at the top of the plot box.
-struct ChartRange {
-    double vmin = 0;
-    double vmax = 0;
-};
-
-// A fixed bound when given, else 0.9 x the smallest value and 1.1 x the largest value + 1;
-// an empty span widens to 10. `values` must not be empty.
-ChartRange chart_range(const std::vector<double>& values, std::optional<double> lower,
-                       std::optional<double> upper);
 
 // Where a value and the i-th of n points lie; values outside the range land outside the box.
 double chart_y(double value, const ChartRange& range);

@@ -30,23 +30,6 @@ std::vector<double> chart_values(const QList<ChartSession>& sessions, const QStr
     return out;
 }
 
-ChartRange chart_range(const std::vector<double>& values, std::optional<double> lower,
-                       std::optional<double> upper)
-{
-    ChartRange r;
-    if (lower)
-        r.vmin = *lower;
-    else if (!values.empty())
-        r.vmin = 0.9 * *std::min_element(values.begin(), values.end());
-    if (upper)
-        r.vmax = *upper;
-    else if (!values.empty())
-        r.vmax = 1.1 * *std::max_element(values.begin(), values.end()) + 1;
-    if (r.vmax == r.vmin)
-        r.vmax = r.vmin + 10;
-    return r;
-}
-
 namespace {
 // Box of the plot inside the picture: left, right, top and bottom margins in pixels.
 constexpr int LEFT = 48;

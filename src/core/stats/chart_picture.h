@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stats/chart_range.h"
+
 #include "core/canvas/display_list.h"
 #include "core/store/database.h"
 
@@ -16,14 +18,6 @@ namespace clavora {
 double chart_value(const ChartSession& session, const QString& key);
 std::vector<double> chart_values(const QList<ChartSession>& sessions, const QString& key);
 
-// The value range of a chart: a given bound wins, otherwise 0.9 x the smallest value and
-// 1.1 x the largest + 1; a range of zero height is widened to ten units.
-struct ChartRange {
-    double vmin = 0;
-    double vmax = 0;
-};
-ChartRange chart_range(const std::vector<double>& values, std::optional<double> lower,
-                       std::optional<double> upper);
 
 // The chart picture drawn without a plotting library, as a display list for a picture of
 // width x height pixels on SIMPLE_CHART_BACKGROUND. Every coordinate is a whole pixel.
