@@ -1,15 +1,31 @@
 #include "core/text_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace clavora {
 
 QString format_fixed(double value, int decimals)
 {
+    // to_chars never looks at the process locale (printf would write "91,2" on a French
+    // desktop) and rounds the exact binary value, ties to even.
+    decimals = std::clamp(decimals, 0, MAX_FIXED_DECIMALS);
+    // The widest result: sign, 309 integer digits of DBL_MAX, the point and the decimals.
+    char buf[1 + 309 + 1 + MAX_FIXED_DECIMALS];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, end - buf);
+}
+
+QString format_shortest(double value)
+{
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return QString::fromLatin1(buf);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, end - buf);
 }
 
 namespace {

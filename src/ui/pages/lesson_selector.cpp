@@ -2,7 +2,6 @@
 
 #include "core/store/database.h"
 #include "core/i18n.h"
-#include "core/text_format.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_frame.h"
 
@@ -290,12 +289,12 @@ void LessonSelector::_fill_info(const Lesson& lesson)
     const std::optional<LessonProgress> record = app->db->get_lesson_progress(lesson.filename);
     if (record && record->attempts > 0) {
         info_stats->setText(fill(_(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)")),
-                                 {{QStringLiteral("cpm"), QString::number(record->best_cpm)},
-                                  {QStringLiteral("acc:.1f"), format_fixed(record->best_accuracy, 1)},
-                                  {QStringLiteral("attempts"), QString::number(record->attempts)}}));
+                                 {{QStringLiteral("cpm"), record->best_cpm},
+                                  {QStringLiteral("acc"), record->best_accuracy},
+                                  {QStringLiteral("attempts"), record->attempts}}));
     } else {
         info_stats->setText(fill(_(QStringLiteral("{count} caractères • Jamais joué")),
-                                 {{QStringLiteral("count"), QString::number(lesson.char_count())}}));
+                                 {{QStringLiteral("count"), lesson.char_count()}}));
     }
 }
 
