@@ -21,8 +21,9 @@ namespace clavora {
 
 namespace {
 
-// Python-style integer division: a main window narrower than the dialog still gives the
-// position the document's formula gives (rounding down, not towards zero).
+// Halving rounds down, not towards zero: a main window narrower than the dialog gives a
+// negative difference, and the dialog must then sit one pixel further left rather than right,
+// the same way round as every other odd difference.
 int floor_div(int a, int b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
