@@ -3,6 +3,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "ui/common/flat_button.h"
+#include "ui/pages/icon_column_delegate.h"
 #include "ui/practice/practice_frame.h"
 
 #include <QHBoxLayout>
@@ -164,6 +165,14 @@ QFrame* LessonSelector::_build_list_panel()
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(app->colors.value(QStringLiteral("surface")), app->colors.value(QStringLiteral("text")),
                  app->colors.value(QStringLiteral("accent")), app->colors.value(QStringLiteral("surface2"))));
+    {
+        LessonProgress completed;
+        completed.completed = 1;
+        LessonProgress played;
+        played.attempts = 1;
+        listbox->setItemDelegate(new IconColumnDelegate(
+            {progress_icon(completed), progress_icon(played), progress_icon(std::nullopt)}, listbox));
+    }
     connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
     connect(listbox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { _on_double_click(item); });
