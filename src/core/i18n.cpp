@@ -1,5 +1,7 @@
 #include "core/i18n.h"
 
+#include "core/text_format.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -283,7 +285,34 @@ QString _(const QString& source)
     return catalogue ? catalogue->translate(source) : source;
 }
 
-QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, QString>> values)
+QString FillValue::plain() const
+{
+    if (const auto* text = std::get_if<QString>(&value_))
+        return *text;
+    if (const auto* whole = std::get_if<qint64>(&value_))
+        return QString::number(*whole);
+    return format_shortest(std::get<double>(value_));
+}
+
+std::optional<QString> FillValue::formatted(QStringView format) const
+{
+    if (std::holds_alternative<QString>(value_))
+        return std::nullopt;
+    // ".Nf": a point, one or two digits, "f".
+    if (format.size() < 3 || format.size() > 4 || format.front() != u'.' || format.back() != u'f')
+        return std::nullopt;
+    int decimals = 0;
+    for (const QChar c : format.sliced(1, format.size() - 2)) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        decimals = decimals * 10 + (c.unicode() - u'0');
+    }
+    const double number = std::holds_alternative<qint64>(value_) ? static_cast<double>(std::get<qint64>(value_))
+                                                                 : std::get<double>(value_);
+    return format_fixed(number, decimals);
+}
+
+QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, FillValue>> values)
 {
     QString out;
     out.reserve(tmpl.size());
@@ -292,16 +321,18 @@ QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, QStri
         if (tmpl[i] == u'{') {
             const qsizetype close = tmpl.indexOf(u'}', i + 1);
             if (close > i) {
-                const QStringView name = QStringView(tmpl).mid(i + 1, close - i - 1);
-                bool found = false;
+                const QStringView inside = QStringView(tmpl).sliced(i + 1, close - i - 1);
+                const qsizetype colon = inside.indexOf(u':');
+                const QStringView name = colon < 0 ? inside : inside.first(colon);
+                std::optional<QString> text;
                 for (const auto& [key, value] : values) {
                     if (name == key) {
-                        out += value;
-                        found = true;
+                        text = colon < 0 ? value.plain() : value.formatted(inside.sliced(colon + 1));
                         break;
                     }
                 }
-                if (found) {
+                if (text) {
+                    out += *text;
                     i = close + 1;
                     continue;
                 }

@@ -5,9 +5,12 @@
 #include <QStringList>
 
 #include <array>
+#include <concepts>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace clavora {
@@ -57,9 +60,33 @@ private:
 // the source text itself when no catalogue holds it.
 QString _(const QString& source);
 
-// Fills named placeholders ("{count}") of an already translated template. Unknown names stay
-// as they are, so a catalogue with a typo shows the placeholder instead of losing text.
-QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, QString>> values);
+// The value of a named placeholder: a text, a whole number or a number with a fraction.
+class FillValue {
+public:
+    FillValue(const QString& text) : value_(text) {}
+    FillValue(const char* utf8) : value_(QString::fromUtf8(utf8)) {}
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>
+                 && !std::same_as<T, char32_t>)
+    FillValue(T number) : value_(static_cast<qint64>(number)) {}
+    FillValue(double number) : value_(number) {}
+
+    // The value for "{name}": the text, or the number with a decimal point and no more digits
+    // than it needs.
+    QString plain() const;
+    // The value for "{name:format}"; none when the format does not apply to it (the only
+    // format is ".Nf", N decimals, for numbers).
+    std::optional<QString> formatted(QStringView format) const;
+
+private:
+    std::variant<QString, qint64, double> value_;
+};
+
+// Fills named placeholders of an already translated template: "{count}" takes the value as it
+// is, "{acc:.1f}" a number with one decimal (a decimal point in every locale, ties to even).
+// Unknown names and formats that do not fit the value stay as written, so a catalogue with a typo
+// shows the placeholder instead of losing text.
+QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, FillValue>> values);
 
 // Installs the interface language `code` (one of LANGUAGES, or "system"; empty counts as
 // "system") for `_` and returns the installed catalogue chain. Never fails: a missing or damaged

@@ -1,5 +1,6 @@
 #include "core/text_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -7,13 +8,24 @@ namespace clavora {
 
 QString format_fixed(double value, int decimals)
 {
-    // std::to_chars never looks at the process locale; printf would write "91,2" under a
-    // French LC_NUMERIC, which Qt installs from the environment at start-up.
-    char buf[400];
+    // to_chars never looks at the process locale (printf would write "91,2" on a French
+    // desktop) and rounds the exact binary value, ties to even.
+    decimals = std::clamp(decimals, 0, MAX_FIXED_DECIMALS);
+    // The widest result: sign, 309 integer digits of DBL_MAX, the point and the decimals.
+    char buf[1 + 309 + 1 + MAX_FIXED_DECIMALS];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
-        return QStringLiteral("?");
-    return QString::fromLatin1(buf, static_cast<qsizetype>(end - buf));
+        return QString();
+    return QString::fromLatin1(buf, end - buf);
+}
+
+QString format_shortest(double value)
+{
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, end - buf);
 }
 
 namespace {

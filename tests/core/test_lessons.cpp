@@ -109,6 +109,21 @@ private slots:
         }
     }
 
+    // Whole contents, so that a same-length slip (é written e) cannot pass.
+    void builtin_contents_match_the_course_text()
+    {
+        const QDir fixtures(QStringLiteral(CLAVORA_TEST_DATA_DIR "/builtin_lessons"));
+        QCOMPARE(fixtures.entryList(QDir::Files).size(), int(BUILTIN_LESSONS.size()));
+        for (const BuiltinLesson& entry : BUILTIN_LESSONS) {
+            QFile file(fixtures.filePath(QString::fromUtf8(entry.filename)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), entry.filename);
+            const QByteArray expected = file.readAll();
+            // Line by line first, so a failure names the line that differs.
+            QCOMPARE(QString::fromUtf8(entry.content).split(u'\n'), QString::fromUtf8(expected).split(u'\n'));
+            QCOMPARE(QByteArray(entry.content), expected);
+        }
+    }
+
     void builtin_contents_are_well_formed()
     {
         for (const BuiltinLesson& entry : BUILTIN_LESSONS) {

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 using namespace clavora;
 using clavora::test::FakeClock;
 
@@ -200,6 +202,32 @@ private slots:
         QVERIFY(out.started);
         QVERIFY(out.finished);
         QVERIFY(!out.finished->session);
+    }
+
+    // The speed of a very short exercise is huge; it must still be a sound whole number.
+    void speed_of_a_tiny_exercise_stays_in_range_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("cpm");
+        QTest::newRow("a nanosecond") << 1e-9 << std::numeric_limits<int>::max();
+        QTest::newRow("smallest positive double") << std::numeric_limits<double>::denorm_min()
+                                                  << std::numeric_limits<int>::max();
+        QTest::newRow("just inside the range") << 2.0 * 60.0 / 2147483000.0 << 2147483000;
+        QTest::newRow("half a second") << 0.5 << 240;
+    }
+    void speed_of_a_tiny_exercise_stays_in_range()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, cpm);
+        FakeClock clock(0.0);
+        TypingEngine e(clock);
+        e.set_text(QStringLiteral("ab"));
+        e.on_key(QStringLiteral("a"), QStringLiteral("a"));
+        clock.advance(seconds);
+        const KeyOutcome out = e.on_key(QStringLiteral("b"), QStringLiteral("b"));
+        QVERIFY(out.finished);
+        QCOMPARE(out.finished->cpm, cpm);
+        QCOMPARE(out.finished->wpm, cpm / 5);
     }
 
     void case_and_form_must_match_exactly_data()

@@ -66,6 +66,13 @@ QList<QStringList> recent_rows(const HomePage* home)
 class TestLessonRoad : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The interface language follows the environment at start-up (a German desktop would
+        // show German texts); keep it French.
+        qputenv("LANGUAGE", "fr");
+    }
+
     void one_lesson_from_the_list_to_the_home_page()
     {
         TempHome home;

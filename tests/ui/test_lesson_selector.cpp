@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace clavora;
@@ -189,6 +190,57 @@ private slots:
         QCOMPARE(f.page->selected_lesson->filename, THIRD_FILE);
         QCOMPARE(f.page->info_name->text(), QStringLiteral("Rangée haute"));
         QCOMPARE(f.page->info_stats->text(), stats);
+    }
+
+    // ✅ is a wide colour emoji; its name must still start where the ▶ and ○ rows' names do.
+    void names_line_up_whatever_the_icon()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.save(FIRST_FILE, 200, 99.0);                                    // ✅
+        f.save(QStringLiteral("02_rangee_base_complete.txt"), 50, 60.0);  // ▶
+        f.page->refresh();
+        f.select_row(5);  // rows 0 to 3 all begin with "Rangée"; keep them unselected
+        f.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QVERIFY(f.rows().at(0).startsWith(QStringLiteral("  ✅  Rangée")));
+        QVERIFY(f.rows().at(1).startsWith(QStringLiteral("  ▶  Rangée")));
+        QVERIFY(f.rows().at(2).startsWith(QStringLiteral("  ○  Rangée")));
+
+        QListWidget* list = f.page->listbox;
+        const QImage img = list->viewport()->grab().toImage();
+        const QColor background = f.app.color(QStringLiteral("surface"));
+        const auto inked_column = [&](const QRect& row, int x) {
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                        + std::abs(c.blue() - background.blue()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        // The name begins at the first ink after the blank columns that follow the icon.
+        const auto name_start = [&](int r) {
+            const QRect row = list->visualItemRect(list->item(r));
+            int x = row.left();
+            while (x <= row.right() && !inked_column(row, x))
+                ++x;  // blanks before the icon
+            int blank = 0;
+            for (; x <= row.right(); ++x) {
+                if (inked_column(row, x)) {
+                    if (blank >= 6)
+                        return x;
+                    blank = 0;
+                } else {
+                    ++blank;
+                }
+            }
+            return -1;
+        };
+        const int first = name_start(0);
+        QVERIFY(first > 0);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(name_start(r), first);
     }
 
     void statistics_line_is_read_at_each_selection()

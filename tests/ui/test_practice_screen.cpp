@@ -1,5 +1,9 @@
 #include "practice_fixture.h"
 
+#include <QStyleOptionButton>
+
+#include <cstdlib>
+
 using namespace clavora;
 using namespace clavora::test;
 
@@ -308,6 +312,44 @@ private slots:
         QCOMPARE(p.view()->drawn_char(1).glyph, QStringLiteral("·"));
         QCOMPARE(p.view()->drawn_char(1).color, QColor(p.frame->ex_cursor));
         QCOMPARE(p.view()->drawn_char(3).glyph, QStringLiteral("·"));
+    }
+
+    // A learner must see at a glance which box is ticked: the tick is drawn in the light text
+    // colour inside the square, and an unticked square holds none of it.
+    void check_box_tick_stands_out_on_the_dark_surface()
+    {
+        Practice p;
+        p.frame->resize(1000, 700);
+        p.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frame.get()));
+        QVERIFY(p.frame->vkb_check->isChecked());
+        QVERIFY(!p.frame->spaces_check->isChecked());
+        const QColor tick = p.app.color(QStringLiteral("text"));
+        const QColor box_colour = p.app.color(QStringLiteral("surface"));
+        for (QCheckBox* box : {p.frame->vkb_check, p.frame->spaces_check}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            QVERIFY(square.width() >= 10);
+            const QImage img = box->grab(square).toImage();
+            int tick_pixels = 0;
+            int box_pixels = 0;
+            const auto near = [](QColor a, QColor b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+            };
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    tick_pixels += near(c, tick);
+                    box_pixels += near(c, box_colour);
+                }
+            }
+            QVERIFY2(box_pixels > 0, qPrintable(box->text()));  // the square is there, in `surface`
+            if (box->isChecked())
+                QVERIFY2(tick_pixels >= square.width(), qPrintable(QString::number(tick_pixels)));
+            else
+                QCOMPARE(tick_pixels, 0);
+        }
     }
 
     void restart_and_load_lesson()

@@ -1,3 +1,4 @@
+#include "core/i18n.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 #include "temp_home.h"
@@ -7,11 +8,14 @@
 #include "ui/common/flat_button.h"
 #include "ui/pages/profile_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +238,85 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.is_closed());
         QVERIFY(f.app.window.isVisible());
+    }
+
+    // The real question box, answered by pressing what the learner sees.
+    void quit_question_speaks_the_interface_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("French, yes") << "fr" << "Oui" << QStringList{"Non", "Oui"} << true;
+        QTest::newRow("French, no") << "fr" << "Non" << QStringList{"Non", "Oui"} << false;
+        QTest::newRow("French, Escape") << "fr" << "Escape" << QStringList{"Non", "Oui"} << false;
+        QTest::newRow("German, yes") << "de" << "Ja" << QStringList{"Ja", "Nein"} << true;
+    }
+    void quit_question_speaks_the_interface_language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, press);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, answer);
+        set_locale_dir(QStringLiteral(CLAVORA_TEST_LOCALE_DIR));
+        set_language(language);
+        QStringList seen;
+        QString seen_text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen_text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                seen << b->text();
+            seen.sort();  // the style decides their order on screen
+            if (press == QStringLiteral("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == press) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();  // no such button: close anyway, the checks below tell what was there
+        });
+        QtPrompts prompts;
+        const bool yes = prompts.ask_yes_no(nullptr, QStringLiteral("Quitter"), QStringLiteral("Quitter Clavora ?"));
+        set_language(QStringLiteral("fr"));
+        set_locale_dir(QString());
+        QCOMPARE(seen_text, QStringLiteral("Quitter Clavora ?"));
+        QCOMPARE(seen, buttons);
+        QCOMPARE(yes, answer);
+    }
+
+    void heading_and_buttons_keep_their_room_data()
+    {
+        QTest::addColumn<bool>("allow_cancel");
+        QTest::newRow("start-up") << false;
+        QTest::newRow("from the statistics") << true;
+    }
+    void heading_and_buttons_keep_their_room()
+    {
+        QFETCH(bool, allow_cancel);
+        Fixture f;
+        ProfileDialog dialog(&f.app.window, &f.app, allow_cancel);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLabel* heading = nullptr;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Choisir un profil"))
+                heading = l;
+        QVERIFY(heading);
+        // 24 px above the heading, 40 px at its sides, 8 px between it and the list.
+        QCOMPARE(heading->geometry().top(), 24);
+        QCOMPARE(heading->geometry().left(), 40);
+        QCOMPARE(heading->geometry().right(), dialog.width() - 1 - 40);
+        QCOMPARE(dialog.combo->geometry().top(), heading->geometry().bottom() + 1 + 8);
+        // The button row follows the entry row (4 px under the entry) after 12 px.
+        QCOMPARE(dialog.select_button->geometry().top(), dialog.new_entry->geometry().bottom() + 1 + 4 + 12);
+        if (allow_cancel)
+            QCOMPARE(dialog.cancel_button->geometry().top(), dialog.select_button->geometry().top());
     }
 
     void quitting_from_the_chooser_ends_the_program_without_its_closing_step()

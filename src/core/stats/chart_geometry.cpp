@@ -92,7 +92,7 @@ DisplayList build_session_chart(const ChartData& data)
     const double avg_y = chart_y(avg, range);
     tagged(list.line({{PLOT_LEFT, avg_y}, {PLOT_RIGHT, avg_y}}, data.warning, 1.0, {6, 3}), "average");
     tagged(list.text({PLOT_RIGHT - 2, avg_y - 8},
-                     fill(_(QStringLiteral("moy: {avg:.0f}")), {{QStringLiteral("avg:.0f"), format_fixed(avg, 0)}}),
+                     fill(_(QStringLiteral("moy: {avg:.0f}")), {{QStringLiteral("avg"), avg}}),
                      font(data, 8), data.warning, Anchor::E),
            "average_label");
     return list;

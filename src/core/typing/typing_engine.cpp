@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace clavora {
@@ -199,7 +200,9 @@ TypingEngine::Figures TypingEngine::_figures(double elapsed) const
     // Quotients first, then the product, in double precision: 29 / 100 * 100 is just under 29.
     Figures f{};
     const double cpm = elapsed > 0 ? static_cast<double>(correct_count_) / elapsed * 60.0 : 0.0;
-    f.cpm = static_cast<int>(std::trunc(cpm));
+    // A one-key text can end a nanosecond after it started; a speed beyond what an int holds
+    // would be undefined to convert, so it is shown as the largest one instead.
+    f.cpm = static_cast<int>(std::trunc(std::min(cpm, static_cast<double>(std::numeric_limits<int>::max()))));
     f.wpm = static_cast<int>(std::trunc(static_cast<double>(f.cpm) / 5.0));
     f.accuracy = static_cast<double>(correct_count_) / static_cast<double>(std::max(total_keystrokes_, 1)) * 100.0;
     return f;

@@ -33,7 +33,14 @@ void QtPrompts::message(QWidget* parent, Icon icon, const QString& title, const 
 
 bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // Qt's own Yes and No would stay in English: no Qt catalogue is installed.
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(_(QStringLiteral("Oui")), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(_(QStringLiteral("Non")), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& text)

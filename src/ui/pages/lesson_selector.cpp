@@ -2,9 +2,9 @@
 
 #include "core/store/database.h"
 #include "core/i18n.h"
-#include "core/text_format.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
+#include "ui/pages/icon_column_delegate.h"
 #include "ui/practice/practice_frame.h"
 
 #include <QHBoxLayout>
@@ -166,6 +166,14 @@ QFrame* LessonSelector::_build_list_panel()
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(app->colors.value(QStringLiteral("surface")), app->colors.value(QStringLiteral("text")),
                  app->colors.value(QStringLiteral("accent")), app->colors.value(QStringLiteral("surface2"))));
+    {
+        LessonProgress completed;
+        completed.completed = 1;
+        LessonProgress played;
+        played.attempts = 1;
+        listbox->setItemDelegate(new IconColumnDelegate(
+            {progress_icon(completed), progress_icon(played), progress_icon(std::nullopt)}, listbox));
+    }
     connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
     connect(listbox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { _on_double_click(item); });
@@ -309,12 +317,12 @@ void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
     }
     if (record && record->attempts > 0) {
         info_stats->setText(fill(_(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)")),
-                                 {{QStringLiteral("cpm"), QString::number(record->best_cpm)},
-                                  {QStringLiteral("acc:.1f"), format_fixed(record->best_accuracy, 1)},
-                                  {QStringLiteral("attempts"), QString::number(record->attempts)}}));
+                                 {{QStringLiteral("cpm"), record->best_cpm},
+                                  {QStringLiteral("acc"), record->best_accuracy},
+                                  {QStringLiteral("attempts"), record->attempts}}));
     } else {
         info_stats->setText(fill(_(QStringLiteral("{count} caractères • Jamais joué")),
-                                 {{QStringLiteral("count"), QString::number(lesson.char_count())}}));
+                                 {{QStringLiteral("count"), lesson.char_count()}}));
     }
 }
 

@@ -22,8 +22,9 @@ namespace clavora {
 
 namespace {
 
-// Python-style integer division: a main window narrower than the dialog still gives the
-// position the document's formula gives (rounding down, not towards zero).
+// Halving rounds down, not towards zero: a main window narrower than the dialog gives a
+// negative difference, and the dialog must then sit one pixel further left rather than right,
+// the same way round as every other odd difference.
 int floor_div(int a, int b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -60,8 +61,12 @@ void ProfileDialog::_build()
 
     auto* heading = make_label(this, _(QStringLiteral("Choisir un profil")), shell_font(family, 16, true), text, bg);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setContentsMargins(40, 24, 40, 8);
-    column->addWidget(heading);
+    // The room around the heading belongs to a layout: a label's own margins are lost when the
+    // dialog is shown.
+    auto* heading_row = new QHBoxLayout;
+    heading_row->setContentsMargins(40, 24, 40, 8);
+    heading_row->addWidget(heading);
+    column->addLayout(heading_row);
 
     combo = new QComboBox(this);
     combo->setEditable(false);
@@ -127,8 +132,9 @@ void ProfileDialog::_build()
         button_row->addWidget(cancel_button);
     }
     button_row->addStretch(1);
-    column->addStretch(1);
     column->addLayout(button_row);
+    // Spare height stays below the buttons, so "Selectionner" keeps its 12 px under the entry.
+    column->addStretch(1);
 }
 
 void ProfileDialog::_place()

@@ -2,6 +2,7 @@
 #include "ui/practice/practice_frame.h"
 
 #include "core/i18n.h"
+#include "ui/common/check_box_look.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_input.h"
 #include "ui/practice/practice_look.h"
@@ -204,8 +205,10 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
         QPalette pal = c->palette();
         pal.setColor(QPalette::WindowText, _color(QStringLiteral("text_dim")));
         pal.setColor(QPalette::Window, _color(QStringLiteral("bg")));
-        pal.setColor(QPalette::Base, _color(QStringLiteral("surface")));
         c->setPalette(pal);
+        apply_check_box_look(c, {.box = _color(QStringLiteral("surface")),
+                                 .edge = _color(QStringLiteral("text_dim")),
+                                 .tick = _color(QStringLiteral("text"))});
         checks->addWidget(c);
         return c;
     };
