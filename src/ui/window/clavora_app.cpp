@@ -10,6 +10,7 @@
 #include "ui/window/page_registry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/common/symbol_fonts.h"
 #include "ui/window/sidebar.h"
 
 #include <QCloseEvent>
@@ -99,6 +100,9 @@ void ClavoraApp::apply_font_settings()
     register_font_substitutions();
     current_font = config_mgr->get_string(QStringLiteral("font_family"));
     current_font_size = config_mgr->get_int(QStringLiteral("font_size"));
+    // The interface family and the toolkit's default one (sidebar, icons) draw the symbols.
+    prefer_symbol_fallbacks(current_font);
+    prefer_symbol_fallbacks(QGuiApplication::font().family());
 }
 
 void ClavoraApp::build_ui()
