@@ -344,6 +344,11 @@ void LessonSelector::toggle_panel(bool hide)
     }
 }
 
+void LessonSelector::fullscreen_changed()
+{
+    practice->fullscreen_changed();
+}
+
 void LessonSelector::update_layout(const QString& layout_name)
 {
     practice->update_layout(layout_name);

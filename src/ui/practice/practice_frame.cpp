@@ -347,6 +347,17 @@ void PracticeFrame::_toggle_stats()
 void PracticeFrame::_toggle_fullscreen()
 {
     app->toggle_fullscreen_practice();
+    _show_fullscreen_state();
+}
+
+void PracticeFrame::fullscreen_changed()
+{
+    // The mode also ends without this screen's button: a page change ends it.
+    _show_fullscreen_state();
+}
+
+void PracticeFrame::_show_fullscreen_state()
+{
     if (app->fullscreen())
         fs_btn->config({.text = QStringLiteral("✕  ") + _("Quitter plein écran"), .bg = _color(QStringLiteral("accent")),
                         .fg = QColor(Qt::white)});

@@ -71,6 +71,7 @@ public:
     void _go_cascade();
     void _on_vkb_click(const QString& ch);
     void update_layout(const QString& layout_name) override;
+    void fullscreen_changed() override;
 
     // The result panel and the key sound.
     void _show_result(int cpm, int wpm, double accuracy, double elapsed);
@@ -117,6 +118,7 @@ public:
 
 private:
     void _build_ui();
+    void _show_fullscreen_state();
     void _build_metrics(QLayout* root);
     void _build_text_area(QLayout* root);
     void _build_buttons(QLayout* root);

@@ -153,6 +153,11 @@ void ClavoraApp::show_page(const QString& key)
     QWidget* page = pages.value(key);
     if (!page)
         return;
+    // Full-screen practice mode hides the sidebar: whatever page comes next must not be a dead
+    // end, so the mode ends first (while the page that turned it on is still the one on display,
+    // which gives the lessons page its list back).
+    if (fullscreen())
+        toggle_fullscreen_practice();
     sidebar->highlight(key);
     // A page put into the registry after the build joins the page area here.
     if (_stack->indexOf(page) < 0)
@@ -213,6 +218,9 @@ void ClavoraApp::toggle_fullscreen_practice()
     sidebar->setVisible(!*_fullscreen);
     if (current_page == QStringLiteral("lessons"))
         set_lessons_panel_hidden(pages.value(QStringLiteral("lessons")), *_fullscreen);
+    for (QWidget* page : std::as_const(pages))
+        if (auto* hooks = dynamic_cast<PageHooks*>(page))
+            hooks->fullscreen_changed();
 }
 
 void ClavoraApp::refresh_home()
