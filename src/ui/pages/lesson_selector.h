@@ -62,12 +62,21 @@ public:
     void _launch_selected();
     void _send_to_cascade();
 
+    // Below this height the header and the split pane take tighter paddings.
+    static constexpr int COMPACT_BELOW_HEIGHT = 720;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* _build_header();
     QFrame* _build_list_panel();
     QFrame* _build_info_panel(QWidget* parent);
     QFrame* _build_practice_area();
     void _fill_info(const Lesson& lesson);
+
+    QLayout* _header_box = nullptr;
+    QLayout* _pane_box = nullptr;
 };
 
 } // namespace clavora

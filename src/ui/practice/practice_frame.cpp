@@ -302,6 +302,7 @@ void PracticeFrame::apply_exercise_config()
     _load_exercise_colors();
     text_canvas->set_colors({QColor(ex_bg), QColor(ex_cursor), QColor(ex_correct), QColor(ex_wrong), QColor(ex_pending)});
     font_size_lbl->setText(QString::number(exercise_font_size));
+    _fit_text_height();
     _render_text();
 }
 
@@ -310,6 +311,7 @@ void PracticeFrame::_set_font_size(int size)
     exercise_font_size = size;
     _store_setting(QStringLiteral("exercise_font_size"), size);
     font_size_lbl->setText(QString::number(size));
+    _fit_text_height();
     _render_text();
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -116,9 +117,19 @@ public:
     QWidget* vkb_container = nullptr;
     VirtualKeyboard* vkb = nullptr;
 
+    // Below these sizes the screen tightens its paddings so that everything stays on screen.
+    static constexpr int COMPACT_BELOW_HEIGHT = 720;
+    static constexpr int COMPACT_BELOW_WIDTH = 640;
+    bool compact() const { return _compact; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _build_ui();
     void _show_fullscreen_state();
+    void _set_compact(bool on);
+    void _fit_text_height();
     void _build_metrics(QLayout* root);
     void _build_text_area(QLayout* root);
     void _build_buttons(QLayout* root);
@@ -142,6 +153,9 @@ private:
     QTimer* _reward_timer = nullptr;
     QHash<QString, QTimer*> _key_flash_ids;
     bool _render_pending = false;
+    bool _compact = false;
+    // What changes between the full and the compact look, applied by _set_compact.
+    std::vector<std::function<void(bool)>> _compact_steps;
 };
 
 } // namespace clavora
