@@ -146,6 +146,7 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560);
+        QTest::newRow("1280x720") << QSize(1280, 720);
         QTest::newRow("1366x768") << QSize(1366, 768);
         QTest::newRow("1920x1080") << QSize(1920, 1080);
     }
