@@ -88,26 +88,6 @@ void FlowLayout::setGeometry(const QRect& rect)
     _place(rect, true);
 }
 
-int FlowLayout::line_count(int width) const
-{
-    const QMargins m = contentsMargins();
-    int lines = 0;
-    int x = 0;
-    const int room = width - m.left() - m.right();
-    for (const QLayoutItem* item : _items) {
-        if (item->isEmpty())
-            continue;
-        const int w = item->sizeHint().width();
-        if (lines == 0 || (x > 0 && x + _spacing + w > room)) {
-            ++lines;
-            x = w;
-        } else {
-            x += _spacing + w;
-        }
-    }
-    return lines;
-}
-
 int FlowLayout::_place(const QRect& rect, bool apply) const
 {
     const QMargins m = contentsMargins();

@@ -25,9 +25,6 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
 
-    // Lines the items would take at this width (1 when everything fits on one).
-    int line_count(int width) const;
-
 private:
     int _place(const QRect& rect, bool apply) const;
 
