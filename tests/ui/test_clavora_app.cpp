@@ -6,6 +6,10 @@
 #include "ui/common/flat_button.h"
 #include "ui/pages/home_page.h"
 #include "ui/window/sidebar.h"
+#include "typing.h"
+#include "ui/pages/lesson_selector.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/result_panel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,6 +268,72 @@ private slots:
         QVERIFY(app.sidebar->isVisible());
         QCOMPARE(app.sidebar->geometry().left(), 0);
         QCOMPARE(app.size(), window_size);
+    }
+
+    void leaving_full_screen_practice_brings_the_sidebar_back_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("way_out");
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("Cascade button of the lessons page") << "lessons" << "Cascade" << "cascade";
+        QTest::newRow("result panel's Voir les stats") << "free" << "Voir les stats" << "stats";
+        QTest::newRow("result panel's Autres leçons") << "lessons" << "Autres leçons" << "lessons";
+        QTest::newRow("show_page from elsewhere") << "free" << "show_page" << "home";
+    }
+
+    void leaving_full_screen_practice_brings_the_sidebar_back()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, way_out);
+        QFETCH(QString, arrival);
+        Program p;
+        ClavoraApp& app = p.start();
+        app.setWindowState(Qt::WindowNoState);
+        app.resize(1400, 850);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); };
+
+        click(app.nav_buttons.value(page));
+        auto* lessons = dynamic_cast<LessonSelector*>(app.pages.value("lessons"));
+        PracticeFrame* practice = page == "lessons" ? lessons->practice : dynamic_cast<PracticeFrame*>(app.pages.value("free"));
+        QVERIFY(practice);
+        if (page == "lessons")
+            click(lessons->launch_btn);
+        else
+            practice->set_text("Fin.");
+        click(practice->fs_btn);
+        QVERIFY(app.fullscreen());
+        QVERIFY(!app.sidebar->isVisible());
+
+        if (way_out == "Cascade") {
+            click(practice->cascade_btn);
+        } else if (way_out == "show_page") {
+            app.show_page(arrival);
+        } else {
+            for (const char32_t c : practice->engine().text()) {
+                type_text(practice->input_entry, QString::fromUcs4(&c, 1));
+                p.clock.advance(0.25);
+            }
+            FlatButton* button = nullptr;
+            for (FlatButton* b : practice->result_frame->buttons)
+                if (b->text().endsWith(way_out))
+                    button = b;
+            QVERIFY(button);
+            click(button);
+        }
+        QCOMPARE(app.current_page, std::optional(arrival));
+        QVERIFY(!app.fullscreen());
+        QVERIFY(app.sidebar->isVisible());
+        QCOMPARE(highlighted(app), arrival == "cascade" ? QStringList() : QStringList{arrival});
+        // Back on the practice screen, its button offers full screen again, and the lessons
+        // page has its list.
+        app.show_page(page);
+        QVERIFY(practice->isVisible());
+        QCOMPARE(practice->fs_btn->text(), QStringLiteral("⛶  Plein écran"));
+        QCOMPARE(practice->fs_btn->shown_background(), app.color("surface2"));
+        if (page == "lessons")
+            QVERIFY(lessons->_left_pane->isVisible());
     }
 
     void closing_writes_the_configuration_even_when_nothing_changed()

@@ -288,7 +288,7 @@ private slots:
 
         p.frame->resize(1800, 850);
         QApplication::sendPostedEvents();
-        QCOMPARE(p.frame->vkb->scale(), 1.0);
+        QTRY_COMPARE(p.frame->vkb->scale(), 1.0);
         QCOMPARE(next->size(), QSize(108, 48));
         QTRY_COMPARE(room->height(), 5 * 52 + 10);
     }

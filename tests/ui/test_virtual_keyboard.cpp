@@ -5,11 +5,13 @@
 #include "test_app.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 using namespace clavora;
@@ -253,7 +255,7 @@ private slots:
         for (int i = 2; i < row_tops.size(); ++i)
             QCOMPARE(row_tops[i] - row_tops[i - 1], pitch);
         // The labels shrink with the keys, and the home marker stays on show near the bottom.
-        QCOMPARE(f.key("a")->label_font().pointSize(), std::max(7, qRound(13 * s)));
+        QCOMPARE(f.key("a")->label_font().pointSizeF(), std::max(VirtualKeyboard::MIN_FONT_POINTS, 13 * s));
         VirtualKey* home = f.key(layout == "BÉPO" ? "e" : "f");
         const QImage img = home->grab().toImage();
         bool marker_seen = false;
@@ -262,15 +264,48 @@ private slots:
         QVERIFY(marker_seen);
     }
 
-    void a_tiny_room_stops_at_the_smallest_scale()
+    void the_smallest_scale_keeps_labels_legible_and_a_smaller_room_puts_the_keys_aside()
     {
         Fixture f;
-        f.hold(300);
-        QCOMPARE(f.kb->scale(), VirtualKeyboard::MIN_SCALE);
-        QCOMPARE(f.key("a")->label_font().pointSize(), VirtualKeyboard::MIN_FONT_SIZE);
-        QVERIFY(f.key("a")->height() >= 14);
-        // Past that floor it is cut at the edge, as it was before it could shrink.
-        QVERIFY(!f.holder->rect().contains(f.in_holder(f.key("⌫"))));
+        const int smallest = static_cast<int>(std::ceil(f.kb->natural_width() * VirtualKeyboard::MIN_SCALE));
+        f.hold(smallest);
+        QVERIFY(!f.kb->stepped_aside());
+        QVERIFY(f.kb->scale() >= VirtualKeyboard::MIN_SCALE);
+        f.expect_all_keys_inside_holder();
+        for (VirtualKey* k : f.kb->all_keys()) {
+            const QFontMetrics fm(k->label_font());
+            QVERIFY(QFontInfo(k->label_font()).pixelSize() >= 9);
+            QVERIFY2(fm.horizontalAdvance(k->text()) < k->width() && fm.height() <= k->height(),
+                     qPrintable(k->layout_key().label));
+        }
+
+        // Narrower than that: no key at all rather than cut or unreadable ones.
+        f.kb->highlight_next("p");
+        f.hold(smallest - 20);
+        QVERIFY(f.kb->stepped_aside());
+        for (VirtualKey* k : f.kb->all_keys())
+            QVERIFY(!k->isVisible());
+        QVERIFY(f.kb->sizeHint().height() < 10);
+
+        // Room again: the keys come back as they were left.
+        f.hold(1900);
+        QVERIFY(!f.kb->stepped_aside());
+        QCOMPARE(f.kb->scale(), 1.0);
+        QVERIFY(f.key("p")->isVisible());
+        QCOMPARE(f.key("p")->ring_width(), 2);
+    }
+
+    void a_short_room_shrinks_the_keyboard_as_a_whole()
+    {
+        Fixture f;
+        f.hold(1900);
+        f.kb->fit(QSize(1900, 130));
+        // Half the height: half the size in both directions, as the width allows far more.
+        QCOMPARE(f.kb->scale(), f.kb->scale_for(QSize(1900, 130)));
+        QVERIFY(std::abs(f.kb->scale() - 0.5) < 0.01);
+        QVERIFY(f.kb->size_at(f.kb->scale()).height() <= 130);
+        QCOMPARE(f.key("a")->height(), 24);
+        QCOMPARE(f.key("a")->width(), 54);
     }
 
     void states_survive_a_resize_and_full_size_comes_back()

@@ -24,6 +24,9 @@ public:
     virtual void refresh() {}
     // The keyboard layout setting changed.
     virtual void update_layout(const QString& layout_name) { (void)layout_name; }
+    // Full-screen practice mode went on or off (read it from the application); a page with a
+    // full-screen button restyles it.
+    virtual void fullscreen_changed() {}
 };
 
 // The interface every page and dialog reaches shared state through. The main window implements

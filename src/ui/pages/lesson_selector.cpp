@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -104,6 +105,16 @@ LessonSelector::LessonSelector(QWidget* parent, AppContext* app_)
     pane_layout->setContentsMargins(10, 5, 10, 5);
     pane_layout->addWidget(paned);
     root->addWidget(pane_box, 1);
+    _pane_box = pane_layout;
+}
+
+void LessonSelector::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // A short screen keeps its height for the practice widget.
+    const bool compact = height() < COMPACT_BELOW_HEIGHT;
+    _header_box->setContentsMargins(40, compact ? 6 : 20, 40, compact ? 2 : 10);
+    _pane_box->setContentsMargins(10, compact ? 2 : 5, 10, compact ? 2 : 5);
 }
 
 LessonSelector::~LessonSelector() = default;
@@ -114,6 +125,7 @@ QWidget* LessonSelector::_build_header()
     auto* header = new QWidget(this);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(40, 20, 40, 10);
+    _header_box = layout;
     // The icon goes in front of the translated word, never into the catalogue.
     auto* title = make_label(header, QStringLiteral("📚  ") + _(QStringLiteral("Leçons")),
                              font_of(app, 22, true), app->color(QStringLiteral("text")), bg);
@@ -376,6 +388,11 @@ void LessonSelector::toggle_panel(bool hide)
     } else if (_left_pane->isHidden()) {
         _left_pane->show();
     }
+}
+
+void LessonSelector::fullscreen_changed()
+{
+    practice->fullscreen_changed();
 }
 
 void LessonSelector::update_layout(const QString& layout_name)

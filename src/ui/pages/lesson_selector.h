@@ -36,6 +36,8 @@ public:
     void toggle_panel(bool hide);
     // The keyboard layout setting changed; the practice widget's keyboard follows it.
     void update_layout(const QString& layout_name) override;
+    // Full-screen practice mode changed; the practice widget's button follows it.
+    void fullscreen_changed() override;
 
     // Row icon for a lesson from its progress record, if any: ✅ completed, ▶ played, ○ never.
     static QString progress_icon(const std::optional<LessonProgress>& progress);
@@ -60,6 +62,12 @@ public:
     void _launch_selected();
     void _send_to_cascade();
 
+    // Below this height the header and the split pane take tighter paddings.
+    static constexpr int COMPACT_BELOW_HEIGHT = 720;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* _build_header();
     QFrame* _build_list_panel();
@@ -67,6 +75,9 @@ private:
     QFrame* _build_practice_area();
     void _select_current(bool read_progress);
     void _fill_info(const Lesson& lesson, bool read_progress);
+
+    QLayout* _header_box = nullptr;
+    QLayout* _pane_box = nullptr;
 };
 
 } // namespace clavora

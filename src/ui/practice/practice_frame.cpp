@@ -303,6 +303,7 @@ void PracticeFrame::apply_exercise_config()
     _load_exercise_colors();
     text_canvas->set_colors({QColor(ex_bg), QColor(ex_cursor), QColor(ex_correct), QColor(ex_wrong), QColor(ex_pending)});
     font_size_lbl->setText(QString::number(exercise_font_size));
+    _fit_text_height();
     _render_text();
 }
 
@@ -311,6 +312,7 @@ void PracticeFrame::_set_font_size(int size)
     exercise_font_size = size;
     _store_setting(QStringLiteral("exercise_font_size"), size);
     font_size_lbl->setText(QString::number(size));
+    _fit_text_height();
     _render_text();
 }
 
@@ -348,6 +350,17 @@ void PracticeFrame::_toggle_stats()
 void PracticeFrame::_toggle_fullscreen()
 {
     app->toggle_fullscreen_practice();
+    _show_fullscreen_state();
+}
+
+void PracticeFrame::fullscreen_changed()
+{
+    // The mode also ends without this screen's button: a page change ends it.
+    _show_fullscreen_state();
+}
+
+void PracticeFrame::_show_fullscreen_state()
+{
     if (app->fullscreen())
         fs_btn->config({.text = QStringLiteral("✕  ") + _("Quitter plein écran"), .bg = _color(QStringLiteral("accent")),
                         .fg = QColor(Qt::white)});

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -71,6 +72,7 @@ public:
     void _go_cascade();
     void _on_vkb_click(const QString& ch);
     void update_layout(const QString& layout_name) override;
+    void fullscreen_changed() override;
 
     // The result panel and the key sound.
     void _show_result(int cpm, int wpm, double accuracy, double elapsed);
@@ -115,8 +117,19 @@ public:
     QWidget* vkb_container = nullptr;
     VirtualKeyboard* vkb = nullptr;
 
+    // Below these sizes the screen tightens its paddings so that everything stays on screen.
+    static constexpr int COMPACT_BELOW_HEIGHT = 720;
+    static constexpr int COMPACT_BELOW_WIDTH = 640;
+    bool compact() const { return _compact; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _build_ui();
+    void _show_fullscreen_state();
+    void _set_compact(bool on);
+    void _fit_text_height();
     void _build_metrics(QLayout* root);
     void _build_text_area(QLayout* root);
     void _build_buttons(QLayout* root);
@@ -141,6 +154,9 @@ private:
     QTimer* _reward_timer = nullptr;
     QHash<QString, QTimer*> _key_flash_ids;
     bool _render_pending = false;
+    bool _compact = false;
+    // What changes between the full and the compact look, applied by _set_compact.
+    std::vector<std::function<void(bool)>> _compact_steps;
 };
 
 } // namespace clavora

@@ -4,6 +4,7 @@
 #include "core/i18n.h"
 #include "ui/common/check_box_look.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/flow_layout.h"
 #include "ui/practice/practice_input.h"
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -41,8 +43,35 @@ void PracticeFrame::_build_ui()
     result_wrap->addWidget(result_frame);
     root->addLayout(result_wrap);
     result_frame->hide();
+    _compact_steps.push_back([this, result_wrap](bool on) {
+        result_wrap->setContentsMargins(on ? 15 : 30, on ? 4 : 10, on ? 15 : 30, on ? 4 : 10);
+        result_frame->set_compact(on);
+    });
 
     _build_keyboard_section(root);
+    _fit_text_height();
+}
+
+void PracticeFrame::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    _set_compact(height() < COMPACT_BELOW_HEIGHT || width() < COMPACT_BELOW_WIDTH);
+}
+
+void PracticeFrame::_set_compact(bool on)
+{
+    if (on == _compact)
+        return;
+    _compact = on;
+    for (const auto& step : _compact_steps)
+        step(on);
+}
+
+void PracticeFrame::_fit_text_height()
+{
+    // The text box gives up its height before anything else, down to two lines and the top margin.
+    const int line = static_cast<int>(exercise_font_size * 1.9);
+    text_canvas->setMinimumHeight(16 + 2 * line + 2 * text_canvas->frameWidth() + 4);
 }
 
 void PracticeFrame::_build_metrics(QLayout* root)
@@ -77,6 +106,7 @@ void PracticeFrame::_build_metrics(QLayout* root)
     for (const auto& [caption, key] : slot_names) {
         auto* cell = new QVBoxLayout;
         cell->setContentsMargins(15, 5, 15, 5);
+        _compact_steps.push_back([cell](bool on) { cell->setContentsMargins(on ? 6 : 15, on ? 1 : 5, on ? 6 : 15, on ? 1 : 5); });
         cell->setSpacing(0);
         auto* cap = make_label(metrics_bar, _(QString::fromUtf8(caption)), ui_font(app, 8), _color(QStringLiteral("text_dim")));
         auto* val = make_label(metrics_bar, QString(), ui_font(app, 16, true), _color(QStringLiteral("accent")));
@@ -88,6 +118,7 @@ void PracticeFrame::_build_metrics(QLayout* root)
         metric_labels.insert(QString::fromLatin1(key), val);
     }
     root->addWidget(metrics_bar);
+    _compact_steps.push_back([this](bool on) { metrics_bar->setFixedHeight(on ? 46 : 60); });
     _reset_metrics();
 }
 
@@ -97,10 +128,12 @@ void PracticeFrame::_build_text_area(QLayout* root)
     auto* col = new QVBoxLayout(area);
     col->setContentsMargins(30, 15, 30, 5);
     col->setSpacing(0);
+    auto* above_text = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto* below_text = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
 
     lesson_title_lbl = make_label(area, _("Pratique libre"), ui_font(app, 13, true), _color(QStringLiteral("accent2")));
     col->addWidget(lesson_title_lbl);
-    col->addSpacing(10);
+    col->addItem(above_text);
 
     text_canvas = new PracticeView(area, &_engine);
     text_canvas->set_colors({QColor(ex_bg), QColor(ex_cursor), QColor(ex_correct), QColor(ex_wrong), QColor(ex_pending)});
@@ -112,7 +145,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
             .arg(app->colors.value(QStringLiteral("bg")), app->colors.value(QStringLiteral("surface2"))));
     connect(text_canvas, &PracticeView::clicked, this, [this] { _focus_input(); });
     col->addWidget(text_canvas, 1);
-    col->addSpacing(10);
+    col->addItem(below_text);
 
     status_lbl = make_label(area, _("Chargez une leçon ou tapez librement ci-dessous"), ui_font(app, 11),
                             _color(QStringLiteral("text_dim")));
@@ -136,19 +169,31 @@ void PracticeFrame::_build_text_area(QLayout* root)
                           _color(QStringLiteral("text_dim")));
     col->addWidget(hint_lbl);
     static_cast<QBoxLayout*>(root)->addWidget(area, 1);
+    _compact_steps.push_back([this, col, above_text, below_text](bool on) {
+        col->setContentsMargins(on ? 15 : 30, on ? 4 : 15, on ? 15 : 30, on ? 2 : 5);
+        for (QSpacerItem* gap : {above_text, below_text})
+            gap->changeSize(0, on ? 4 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        status_lbl->setContentsMargins(0, on ? 1 : 5, 0, on ? 1 : 5);
+        // Clicking the text works all the same; on a short screen its line goes to the text.
+        hint_lbl->setVisible(!on);
+        col->invalidate();
+    });
 }
 
 void PracticeFrame::_build_buttons(QLayout* root)
 {
-    auto* row = new QHBoxLayout;
+    // The buttons flow onto a second line when the screen is too narrow for one.
+    auto* holder = new QWidget(this);
+    auto* row = new FlowLayout(holder, 5, 5);
     row->setContentsMargins(30, 10, 30, 10);
-    row->setSpacing(5);
     const QColor text = _color(QStringLiteral("text"));
     const QColor surface2 = _color(QStringLiteral("surface2"));
+    QList<FlatButton*> buttons;
     auto button = [&](const QString& label, std::function<void()> command) {
-        auto* b = new FlatButton(this, {.text = label, .command = std::move(command), .bg = surface2, .fg = text,
-                                        .font = ui_font(app, 11), .padx = 15, .pady = 8});
+        auto* b = new FlatButton(holder, {.text = label, .command = std::move(command), .bg = surface2, .fg = text,
+                                          .font = ui_font(app, 11), .padx = 15, .pady = 8});
         row->addWidget(b);
+        buttons << b;
         return b;
     };
     restart_btn = button(QStringLiteral("↺  ") + _("Recommencer"), [this] { restart(); });
@@ -157,18 +202,19 @@ void PracticeFrame::_build_buttons(QLayout* root)
     fs_btn = button(QStringLiteral("⛶  ") + _("Plein écran"), [this] { _toggle_fullscreen(); });
     cascade_btn = button(QStringLiteral("🌧  ") + _("Cascade"), [this] { _go_cascade(); });
 
-    row->addSpacing(12 - 5);
-    auto* sep = filled_frame(this, surface2);
-    sep->setFixedSize(2, 32);
-    row->addWidget(sep);
-    row->addSpacing(12 - 5);
-
-    auto* sizes = new QHBoxLayout;
+    // The separator and the size controls stay together, 12 px from the buttons and each other.
+    auto* sizes_group = new QWidget(holder);
+    auto* sizes = new QHBoxLayout(sizes_group);
+    sizes->setContentsMargins(12 - 5, 0, 0, 0);
     sizes->setSpacing(2);
-    font_down_btn = new FlatButton(this, {.text = QStringLiteral("A−"), .command = [this] { _font_decrease(); },
-                                          .bg = surface2, .fg = _color(QStringLiteral("text_dim")),
-                                          .font = ui_font(app, 12, true), .padx = 8, .pady = 8});
-    font_size_lbl = new QLineEdit(this);
+    auto* sep = filled_frame(sizes_group, surface2);
+    sep->setFixedSize(2, 32);
+    sizes->addWidget(sep);
+    sizes->addSpacing(12 - 2);
+    font_down_btn = new FlatButton(sizes_group, {.text = QStringLiteral("A−"), .command = [this] { _font_decrease(); },
+                                                 .bg = surface2, .fg = _color(QStringLiteral("text_dim")),
+                                                 .font = ui_font(app, 12, true), .padx = 8, .pady = 8});
+    font_size_lbl = new QLineEdit(sizes_group);
     font_size_lbl->setReadOnly(true);
     font_size_lbl->setEnabled(false);
     font_size_lbl->setAlignment(Qt::AlignCenter);
@@ -178,14 +224,21 @@ void PracticeFrame::_build_buttons(QLayout* root)
     font_size_lbl->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; }")
                                      .arg(app->colors.value(QStringLiteral("accent")), app->colors.value(QStringLiteral("bg"))));
     font_size_lbl->setText(QString::number(exercise_font_size));
-    font_up_btn = new FlatButton(this, {.text = QStringLiteral("A+"), .command = [this] { _font_increase(); },
-                                        .bg = surface2, .fg = text, .font = ui_font(app, 12, true), .padx = 8, .pady = 8});
+    font_up_btn = new FlatButton(sizes_group, {.text = QStringLiteral("A+"), .command = [this] { _font_increase(); },
+                                               .bg = surface2, .fg = text, .font = ui_font(app, 12, true), .padx = 8, .pady = 8});
     sizes->addWidget(font_down_btn);
     sizes->addWidget(font_size_lbl);
     sizes->addWidget(font_up_btn);
-    row->addLayout(sizes);
-    row->addStretch(1);
-    static_cast<QBoxLayout*>(root)->addLayout(row);
+    row->addWidget(sizes_group);
+    static_cast<QBoxLayout*>(root)->addWidget(holder);
+    buttons << font_down_btn << font_up_btn;
+    _compact_steps.push_back([row, buttons](bool on) {
+        row->setContentsMargins(on ? 15 : 30, on ? 4 : 10, on ? 15 : 30, on ? 4 : 10);
+        for (FlatButton* b : buttons) {
+            const QMargins m = b->label->contentsMargins();
+            b->label->setContentsMargins(m.left(), on ? 4 : 8, m.right(), on ? 4 : 8);
+        }
+    });
 }
 
 void PracticeFrame::_build_keyboard_section(QLayout* root)
@@ -195,10 +248,11 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     col->setContentsMargins(20, 5, 20, 5);
     col->setSpacing(0);
 
-    auto* checks = new QHBoxLayout;
-    checks->setSpacing(20);
+    // The two check boxes go one below the other when they do not fit side by side.
+    auto* checks_holder = new QWidget(section);
+    auto* checks = new FlowLayout(checks_holder, 20, 2);
     auto check = [&](const QString& label, bool on) {
-        auto* c = new QCheckBox(label, section);
+        auto* c = new QCheckBox(label, checks_holder);
         c->setFont(ui_font(app, 11));
         c->setChecked(on);
         c->setFocusPolicy(Qt::NoFocus);
@@ -216,7 +270,6 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     show_spaces_var = _setting_bool(QStringLiteral("show_spaces"), false);
     vkb_check = check(_("Afficher le clavier virtuel"), vkb_visible);
     spaces_check = check(_("Afficher les espaces (·)"), show_spaces_var);
-    checks->addStretch(1);
     connect(vkb_check, &QCheckBox::toggled, this, [this](bool on) {
         vkb_visible = on;
         _toggle_vkb();
@@ -225,23 +278,22 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
         show_spaces_var = on;
         _on_show_spaces_toggle();
     });
-    col->addLayout(checks);
+    col->addWidget(checks_holder);
 
-    vkb_container = new QWidget(section);
-    // The keyboard never widens the window: on a narrow screen it shrinks to the room it is
-    // given (and, below its smallest scale, is cut at the edge).
-    vkb_container->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* holder = new QHBoxLayout(vkb_container);
-    holder->setContentsMargins(0, 5, 0, 5);
-    vkb = new VirtualKeyboard(vkb_container, app);
+    // The keyboard never widens the window, nor pushes the buttons off a short screen: it
+    // shrinks as a whole to the room it is given, and steps aside when that is too small for
+    // legible keys.
+    vkb = new VirtualKeyboard(section, app);
     vkb->set_click_callback([this](const QString& ch) { _on_vkb_click(ch); });
-    holder->addStretch(1);
-    holder->addWidget(vkb);
-    holder->addStretch(1);
-    vkb->follow_width_of(vkb_container);
+    auto* room = new KeyboardRoom(section, vkb);
+    vkb_container = room;
     vkb->setVisible(vkb_visible);
-    col->addWidget(vkb_container);
+    col->addWidget(room);
     static_cast<QBoxLayout*>(root)->addWidget(section);
+    _compact_steps.push_back([col, room](bool on) {
+        col->setContentsMargins(on ? 10 : 20, on ? 2 : 5, on ? 10 : 20, on ? 2 : 5);
+        room->set_padding(on ? 2 : 5);
+    });
     text_canvas->set_show_spaces(show_spaces_var);
 }
 

@@ -44,6 +44,10 @@ public:
 
     PracticeView(QWidget* parent, const TypingEngine* engine);
 
+    // It asks for no more than its minimum height: on a short screen it is the first to give
+    // up height (it scrolls), and it takes whatever is left over on a tall one.
+    QSize sizeHint() const override { return {QAbstractScrollArea::sizeHint().width(), minimumHeight()}; }
+
     void set_colors(const Colors& colors);
     const Colors& colors() const { return _colors; }
     void set_text_font(const QString& family, int size);

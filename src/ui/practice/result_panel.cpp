@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "ui/common/app_context.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/flow_layout.h"
 #include "ui/practice/practice_look.h"
 
 #include <QHBoxLayout>
@@ -73,10 +74,11 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
     title_lbl->setContentsMargins(0, 10, 0, 10);
     col->addWidget(title_lbl);
 
-    auto* cells = new QHBoxLayout;
+    // The cells and the buttons stay centred, and go on to a second line on a narrow screen.
+    auto* cells_holder = new QWidget(_content);
+    auto* cells = new FlowLayout(cells_holder, 8, 8, true);
     cells->setContentsMargins(0, 5, 0, 5);
-    cells->setSpacing(8);
-    cells->addStretch(1);
+    _cells = cells;
     const std::tuple<QString, QString, QColor> figures[] = {
         {QStringLiteral("⚡ ") + _("CPM"), QString::number(cpm), accent},
         {QStringLiteral("📝 ") + _("MPM"), QString::number(wpm), accent},
@@ -86,7 +88,7 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
         {QStringLiteral("⏱ ") + _("Durée"), format_duration(elapsed), accent},
     };
     for (const auto& [caption, value, color] : figures) {
-        auto* cell = new QFrame(_content);
+        auto* cell = new QFrame(cells_holder);
         cell->setAutoFillBackground(true);
         QPalette pal = cell->palette();
         pal.setColor(QPalette::Window, surface2);
@@ -104,15 +106,14 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
         caption_labels << cap;
         value_labels << val;
     }
-    cells->addStretch(1);
-    col->addLayout(cells);
+    col->addWidget(cells_holder);
 
-    auto* row = new QHBoxLayout;
+    auto* buttons_holder = new QWidget(_content);
+    auto* row = new FlowLayout(buttons_holder, 5, 5, true);
     row->setContentsMargins(0, 10, 0, 10);
-    row->setSpacing(5);
-    row->addStretch(1);
+    _buttons_row = row;
     auto button = [&](const QString& text, const QColor& fg, const QColor& bg, std::function<void()> command) {
-        auto* b = new FlatButton(_content, {.text = text, .command = std::move(command), .bg = bg, .fg = fg,
+        auto* b = new FlatButton(buttons_holder, {.text = text, .command = std::move(command), .bg = bg, .fg = fg,
                                             .font = ui_font(_app, 11), .padx = 15, .pady = 6});
         row->addWidget(b);
         buttons << b;
@@ -126,9 +127,29 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
     if (with_lesson)
         button(QStringLiteral("📚  ") + _("Autres leçons"), _app->color(QStringLiteral("text")), surface2,
                [this] { _app->show_page(QStringLiteral("lessons")); });
-    row->addStretch(1);
-    col->addLayout(row);
+    col->addWidget(buttons_holder);
+    _apply_paddings();
     show();
+}
+
+void ResultPanel::set_compact(bool on)
+{
+    _compact = on;
+    _apply_paddings();
+}
+
+void ResultPanel::_apply_paddings()
+{
+    if (!_content)
+        return;
+    const bool on = _compact;
+    title_lbl->setContentsMargins(0, on ? 3 : 10, 0, on ? 3 : 10);
+    _cells->setContentsMargins(0, on ? 2 : 5, 0, on ? 2 : 5);
+    for (QLabel* cap : std::as_const(caption_labels))
+        cap->parentWidget()->layout()->setContentsMargins(on ? 6 : 12, on ? 2 : 6, on ? 6 : 12, on ? 2 : 6);
+    _buttons_row->setContentsMargins(0, on ? 4 : 10, 0, on ? 4 : 10);
+    for (FlatButton* b : std::as_const(buttons))
+        b->label->setContentsMargins(15, on ? 3 : 6, 15, on ? 3 : 6);
 }
 
 } // namespace clavora

@@ -31,6 +31,9 @@ public:
     // Replaces whatever the panel held by this result and shows the panel.
     void show_result(int cpm, int wpm, double accuracy, double elapsed, int errors, bool with_lesson);
 
+    // Tighter paddings for a short or narrow screen; kept for the next results too.
+    void set_compact(bool on);
+
     std::function<void()> on_restart;
 
     // What the panel shows now (for tests and tools); empty before the first result.
@@ -40,8 +43,13 @@ public:
     QList<FlatButton*> buttons;
 
 private:
+    void _apply_paddings();
+
     AppContext* _app;
     QWidget* _content = nullptr;
+    bool _compact = false;
+    QLayout* _cells = nullptr;
+    QLayout* _buttons_row = nullptr;
 };
 
 } // namespace clavora

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -234,6 +235,7 @@ void VirtualKeyboard::_build()
     _board->show();
     // The keys above are at full size; another layout may need another scale for the same room.
     _scale = 1.0;
+    _aside = false;
     _refit();
 }
 
@@ -241,17 +243,65 @@ void VirtualKeyboard::fit_width(int available)
 {
     if (available <= 0)
         return;
-    _available = available;
+    fit(QSize(available, QWIDGETSIZE_MAX));
+}
+
+void VirtualKeyboard::fit(const QSize& room)
+{
+    if (room.width() <= 0 || room.height() < 0)
+        return;
+    _room = room;
     _refit();
+}
+
+double VirtualKeyboard::scale_for(const QSize& room) const
+{
+    double s = 1.0;
+    if (_natural_width > room.width())
+        s = double(room.width()) / _natural_width;
+    if (natural_height() > room.height())
+        s = std::min(s, double(room.height()) / natural_height());
+    // The rounding of keys and margins must never make the keyboard bigger than the room.
+    while (s > 0.0 && s < 1.0) {
+        const QSize size = size_at(s);
+        if (size.width() <= room.width() && size.height() <= room.height())
+            break;
+        s -= 0.002;
+    }
+    return s;
 }
 
 void VirtualKeyboard::_refit()
 {
-    double s = 1.0;
-    if (_available > 0 && _natural_width > _available)
-        s = std::max(MIN_SCALE, double(_available) / _natural_width);
-    if (s != _scale)
+    if (!_room.isValid())
+        return;
+    const double s = scale_for(_room);
+    const bool aside = s < MIN_SCALE;
+    if (!aside && s != _scale)
         _set_scale(s);
+    if (aside != _aside) {
+        _aside = aside;
+        _board->setVisible(!aside);
+        layout()->activate();
+        updateGeometry();
+    }
+}
+
+int VirtualKeyboard::_margin_at(double s) const
+{
+    // The gap stays twice the margin, so keys are as far apart across rows as along them. The
+    // margin is rounded to keep the keys visibly apart, unless that no longer fits the room;
+    // everything else is rounded down, which always fits.
+    int margin = qRound(GAP * s / 2);
+    if (margin > 0 && _widest_row(s, margin) > scaled(_natural_width, s))
+        --margin;
+    return margin;
+}
+
+QSize VirtualKeyboard::size_at(double s) const
+{
+    const int margin = _margin_at(s);
+    return {_widest_row(s, margin), static_cast<int>(_rows.size()) * (scaled(KEY_H, s) + 2 * margin)};
 }
 
 int VirtualKeyboard::_widest_row(double s, int margin) const
@@ -271,16 +321,14 @@ int VirtualKeyboard::_widest_row(double s, int margin) const
 void VirtualKeyboard::_set_scale(double s)
 {
     _scale = s;
-    // The gap stays twice the margin, so keys are as far apart across rows as along them. The
-    // margin is rounded to keep the keys visibly apart, unless that no longer fits the room;
-    // everything else is rounded down, which always fits.
-    int margin = qRound(GAP * s / 2);
-    if (margin > 0 && _widest_row(s, margin) > scaled(_natural_width, s))
-        --margin;
+    const int margin = _margin_at(s);
     const int gap = 2 * margin;
     const int height = scaled(KEY_H, s);
     QFont font(app->current_font);
-    font.setPointSize(std::max(MIN_FONT_SIZE, qRound(FONT_SIZE * s)));
+    if (s >= 1.0)
+        font.setPointSize(FONT_SIZE);
+    else
+        font.setPointSizeF(std::max(MIN_FONT_POINTS, FONT_SIZE * s));
 
     for (const Row& row : std::as_const(_rows)) {
         const int indent = scaled(row.offset, s) + margin;
@@ -306,6 +354,67 @@ void VirtualKeyboard::follow_width_of(QWidget* container)
     _container = container;
     container->installEventFilter(this);
     _fit_container();
+}
+
+KeyboardRoom::KeyboardRoom(QWidget* parent, VirtualKeyboard* keyboard) : QWidget(parent), _kb(keyboard)
+{
+    _kb->setParent(this);
+    // Its width is imposed by the screen, whatever the keys would like.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _kb->installEventFilter(this);
+}
+
+void KeyboardRoom::set_padding(int pady)
+{
+    if (pady == _pady)
+        return;
+    _pady = pady;
+    updateGeometry();
+    _place();
+}
+
+QSize KeyboardRoom::sizeHint() const
+{
+    if (_kb->isHidden())
+        return {0, 0};
+    const double s = _kb->scale_for(QSize(std::max(1, width()), QWIDGETSIZE_MAX));
+    if (s < VirtualKeyboard::MIN_SCALE)
+        return {0, 0};
+    const QSize kb = _kb->size_at(s);
+    return {kb.width(), kb.height() + 2 * _pady};
+}
+
+QSize KeyboardRoom::minimumSizeHint() const
+{
+    // A short screen may take all of it: the keyboard then steps aside.
+    return {0, 0};
+}
+
+void KeyboardRoom::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        updateGeometry();  // the height asked for follows the width
+    _place();
+}
+
+bool KeyboardRoom::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shown or hidden by its check box: the room asks for its height again, or gives it back.
+    if (watched == _kb && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        updateGeometry();
+        _place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KeyboardRoom::_place()
+{
+    if (_kb->isHidden())
+        return;
+    _kb->fit(QSize(width(), std::max(0, height() - 2 * _pady)));
+    const QSize size = _kb->stepped_aside() ? QSize(0, 0) : _kb->size_at(_kb->scale());
+    _kb->setGeometry((width() - size.width()) / 2, _pady, size.width(), size.height());
 }
 
 void VirtualKeyboard::_fit_container()

@@ -82,8 +82,10 @@ public:
     static constexpr std::array<int, 5> ROW_OFFSETS = {0, 28, 42, 56, 14};
     static constexpr int FLASH_MS = 200;
     static constexpr int FONT_SIZE = 13;
-    static constexpr int MIN_FONT_SIZE = 7;
-    // Below this the keys would be too small to read or click; the keyboard is clipped instead.
+    // A shrunken keyboard's labels never get smaller than this (10 px on a 96 dpi screen).
+    static constexpr double MIN_FONT_POINTS = 7.5;
+    // The smallest keys that still hold such a label. A room smaller than the keyboard at this
+    // scale gets no keyboard at all (it steps aside) rather than a cut or unreadable one.
     static constexpr double MIN_SCALE = 0.3;
     static inline const QColor RING_COLOR = QColor(0x2a, 0x3a, 0x55);
 
@@ -110,12 +112,22 @@ public:
 
     // Width of the widest row at full size, margins and indents included.
     int natural_width() const { return _natural_width; }
+    // Height of all rows at full size.
+    int natural_height() const { return static_cast<int>(_rows.size()) * (KEY_H + GAP); }
     double scale() const { return _scale; }
-    // Shrinks the keys in proportion so the keyboard fits in `available` pixels, or brings them
-    // back to full size when it fits as it is. Keys are resized in place, so colours, the
-    // outline and the caps labels stay. A width of 0 or less is ignored.
+    // The keyboard's size at scale `s` (what fit gives it for a room of that size).
+    QSize size_at(double s) const;
+    // The scale at which the keyboard fills as much of `room` as it can, at most 1.
+    double scale_for(const QSize& room) const;
+    // Shrinks the keys in proportion so the keyboard fits in `room`, or brings them back to full
+    // size when it fits as it is. Keys are resized in place, so colours, the outline and the caps
+    // labels stay. Below MIN_SCALE the keys step aside (hidden) until the room grows again.
+    void fit(const QSize& room);
+    // fit with only a width to respect.
     void fit_width(int available);
-    // Fits the keyboard to the inside of `container` now and at each of its resizes.
+    // True while the room is too small for legible keys and none are shown.
+    bool stepped_aside() const { return _aside; }
+    // Fits the keyboard to the inside of `container` now and at each of its resizes (width only).
     void follow_width_of(QWidget* container);
 
     bool caps_lock() const { return _caps_lock; }
@@ -149,6 +161,7 @@ private:
 
     void _build();
     void _set_scale(double s);
+    int _margin_at(double s) const;
     int _widest_row(double s, int margin) const;
     void _refit();
     void _fit_container();
@@ -165,8 +178,34 @@ private:
     QList<Row> _rows;
     int _natural_width = 0;
     double _scale = 1.0;
-    int _available = 0;          // last width given to fit_width; 0 until then
+    QSize _room;                 // last room given to fit; empty until then
+    bool _aside = false;
     QWidget* _container = nullptr;
+};
+
+// The room the practice screen gives its keyboard: it centres the keyboard and scales it to the
+// width and height it gets. It asks for the keyboard's height at the scale that fits its width,
+// and may get less when the screen is short: the keyboard then shrinks further, down to the
+// smallest legible scale, below which it steps aside.
+class KeyboardRoom : public QWidget {
+    Q_OBJECT
+public:
+    KeyboardRoom(QWidget* parent, VirtualKeyboard* keyboard);
+
+    // Space kept free above and below the keyboard.
+    void set_padding(int pady);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _place();
+
+    VirtualKeyboard* _kb;
+    int _pady = 5;
 };
 
 } // namespace clavora

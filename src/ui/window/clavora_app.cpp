@@ -12,6 +12,7 @@
 #include "ui/window/page_registry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/common/symbol_fonts.h"
 #include "ui/window/sidebar.h"
 
 #include <QCloseEvent>
@@ -101,6 +102,9 @@ void ClavoraApp::apply_font_settings()
     register_font_substitutions();
     current_font = config_mgr->get_string(QStringLiteral("font_family"));
     current_font_size = config_mgr->get_int(QStringLiteral("font_size"));
+    // The interface family and the toolkit's default one (sidebar, icons) draw the symbols.
+    prefer_symbol_fallbacks(current_font);
+    prefer_symbol_fallbacks(QGuiApplication::font().family());
 }
 
 void ClavoraApp::build_ui()
@@ -151,6 +155,11 @@ void ClavoraApp::show_page(const QString& key)
     QWidget* page = pages.value(key);
     if (!page)
         return;
+    // Full-screen practice mode hides the sidebar: whatever page comes next must not be a dead
+    // end, so the mode ends first (while the page that turned it on is still the one on display,
+    // which gives the lessons page its list back).
+    if (fullscreen())
+        toggle_fullscreen_practice();
     sidebar->highlight(key);
     // A page put into the registry after the build joins the page area here.
     if (_stack->indexOf(page) < 0)
@@ -209,6 +218,9 @@ void ClavoraApp::toggle_fullscreen_practice()
     sidebar->setVisible(!*_fullscreen);
     if (current_page == QStringLiteral("lessons"))
         set_lessons_panel_hidden(pages.value(QStringLiteral("lessons")), *_fullscreen);
+    for (QWidget* page : std::as_const(pages))
+        if (auto* hooks = dynamic_cast<PageHooks*>(page))
+            hooks->fullscreen_changed();
 }
 
 void ClavoraApp::refresh_home()

@@ -1,0 +1,229 @@
+// The main window on small and common screens: every page, with a lesson loaded, after an
+// exercise and in full-screen practice mode, must show all its widgets inside the window with
+// their texts whole, and the on-screen keyboard must stay legible.
+#include "fake_clock.h"
+#include "fake_prompts.h"
+#include "layout_check.h"
+#include "temp_home.h"
+#include "typing.h"
+#include "ui/common/flat_button.h"
+#include "ui/pages/profile_dialog.h"
+#include "ui/pages/lesson_selector.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/practice_view.h"
+#include "ui/practice/result_panel.h"
+#include "ui/practice/virtual_keyboard.h"
+#include "ui/window/clavora_app.h"
+#include "ui/window/sidebar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace clavora;
+using namespace clavora::test;
+
+namespace {
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+// Types the practice frame's whole text without a mistake, a quarter of a second a key.
+void type_to_the_end(PracticeFrame* practice, FakeClock& clock)
+{
+    const std::u32string text = practice->engine().text();
+    for (const char32_t c : text) {
+        type_text(practice->input_entry, QString::fromUcs4(&c, 1));
+        clock.advance(0.25);
+    }
+}
+
+bool inside(const QWidget* w, const QWidget* window)
+{
+    return w->isVisible() && window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+// What must stay on screen on the practice screen, whatever the size: the metrics, the text
+// with its scroll bar, the font-size buttons, the result panel's buttons when it shows, and the
+// whole keyboard with labels one can read.
+QStringList practice_problems(const PracticeFrame* practice, const QWidget* window, bool keyboard_expected)
+{
+    QStringList out;
+    if (keyboard_expected && (!practice->vkb->isVisible() || practice->vkb->stepped_aside()))
+        out << QStringLiteral("the keyboard is not shown");
+    const QList<std::pair<const char*, const QWidget*>> musts = {
+        {"metrics bar", practice->metrics_bar},
+        {"text", practice->text_canvas},
+        {"text scroll bar", practice->text_canvas->verticalScrollBar()},
+        {"A-", practice->font_down_btn},
+        {"A+", practice->font_up_btn},
+        {"size", practice->font_size_lbl},
+    };
+    for (const auto& [name, w] : musts) {
+        if (!inside(w, window))
+            out << QStringLiteral("%1 is not on screen").arg(QLatin1String(name));
+    }
+    // At least two lines of text at the size in use.
+    const int line = static_cast<int>(practice->exercise_font_size * 1.9);
+    if (practice->text_canvas->viewport()->height() < 16 + 2 * line)
+        out << QStringLiteral("the text shows %1 px, less than two lines").arg(practice->text_canvas->viewport()->height());
+    if (practice->result_frame->isVisible()) {
+        for (const FlatButton* b : practice->result_frame->buttons)
+            if (!inside(b, window))
+                out << describe(b) + QStringLiteral(" is not on screen");
+    }
+    if (practice->vkb->isVisible() && !practice->vkb->stepped_aside()) {
+        const VirtualKeyboard* vkb = practice->vkb;
+        for (const VirtualKey* key : vkb->all_keys()) {
+            if (!inside(key, window)) {
+                out << QStringLiteral("key \"%1\" is not on screen").arg(key->text());
+                continue;
+            }
+            const QFontInfo info(key->label_font());
+            if (info.pixelSize() < 9)
+                out << QStringLiteral("key \"%1\" is labelled in %2 px").arg(key->text()).arg(info.pixelSize());
+            const QFontMetrics fm(key->label_font());
+            if (fm.horizontalAdvance(key->text()) > key->width() - 2 || fm.height() > key->height())
+                out << QStringLiteral("key \"%1\" (%2x%3) does not hold its label").arg(key->text()).arg(key->width()).arg(key->height());
+        }
+        // Scaled as a whole: a two-unit key keeps the width-to-height ratio 108:48.
+        const VirtualKey* letter = vkb->key_for(QStringLiteral("a"));
+        if (letter && qAbs(letter->width() * 48.0 / 108.0 - letter->height()) > 1.5)
+            out << QStringLiteral("a letter key is %1x%2, out of proportion").arg(letter->width()).arg(letter->height());
+    }
+    return out;
+}
+
+struct Program {
+    TempHome home;
+    FakePrompts prompts;
+    FakeClock clock;
+    ClavoraApp app{&prompts, &clock};
+
+    Program()
+    {
+        app.setWindowState(Qt::WindowNoState);
+    }
+
+    LessonSelector* lessons() const { return dynamic_cast<LessonSelector*>(app.pages.value(QStringLiteral("lessons"))); }
+    PracticeFrame* free_page() const { return dynamic_cast<PracticeFrame*>(app.pages.value(QStringLiteral("free"))); }
+};
+
+} // namespace
+
+class TestScreenSizes : public QObject {
+    Q_OBJECT
+private:
+    QStringList _problems;
+    QSize _size;
+
+    // `keyboard`: the on-screen keyboard must be on show (there is room for legible keys).
+    void _check(Program& p, const QString& state, const PracticeFrame* practice = nullptr, bool keyboard = false)
+    {
+        QStringList found = layout_problems_at(&p.app, _size);
+        if (practice)
+            found += practice_problems(practice, &p.app, keyboard);
+        for (const QString& f : std::as_const(found))
+            _problems << QStringLiteral("[%1] %2").arg(state, f);
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            p.app.grab().save(QStringLiteral("%1/%2x%3_%4.png").arg(QString::fromLocal8Bit(dir)).arg(_size.width()).arg(_size.height()).arg(state));
+    }
+
+private slots:
+    void every_page_fits_the_screen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+
+    void every_page_fits_the_screen()
+    {
+        QFETCH(QSize, size);
+        _size = size;
+        _problems.clear();
+        Program p;
+        const QSize min = p.app.minimumSizeHint();
+        if (min.width() > 1000 || min.height() > 560)
+            _problems << QStringLiteral("the window cannot be smaller than %1x%2").arg(min.width()).arg(min.height());
+        _check(p, QStringLiteral("home"));
+
+        p.app.show_page(QStringLiteral("lessons"));
+        LessonSelector* lessons = p.lessons();
+        // On a 1024 px screen the list leaves too little width for legible keys beside it; full
+        // screen brings them.
+        const bool roomy = size.width() >= 1366;
+        _check(p, QStringLiteral("lessons"), lessons->practice, roomy);
+        click(lessons->launch_btn);
+        _check(p, QStringLiteral("lessons-loaded"), lessons->practice, roomy);
+        click(lessons->practice->fs_btn);
+        QVERIFY(p.app.fullscreen());
+        _check(p, QStringLiteral("lessons-fullscreen"), lessons->practice, true);
+        type_to_the_end(lessons->practice, p.clock);
+        QVERIFY(lessons->practice->result_frame->isVisible());
+        _check(p, QStringLiteral("lessons-result-fullscreen"), lessons->practice, roomy);
+        click(lessons->practice->fs_btn);
+        _check(p, QStringLiteral("lessons-result"), lessons->practice, roomy);
+        click(lessons->practice->fs_btn);
+
+        p.app.show_page(QStringLiteral("free"));
+        PracticeFrame* free = p.free_page();
+        _check(p, QStringLiteral("free"), free, true);
+        free->set_text(QStringLiteral("Un texte court."));
+        type_to_the_end(free, p.clock);
+        QVERIFY(free->result_frame->isVisible());
+        _check(p, QStringLiteral("free-result"), free, roomy);
+
+        p.app.show_page(QStringLiteral("home"));
+        _check(p, QStringLiteral("home-sessions"));
+        for (const char* key : {"stats", "settings", "profiles", "cascade"}) {
+            p.app.show_page(QString::fromLatin1(key));
+            _check(p, QString::fromLatin1(key));
+        }
+        for (const QString& line : std::as_const(_problems))
+            qWarning("%s", qPrintable(line));
+        QVERIFY2(_problems.isEmpty(), "some widgets are cut or off screen (listed above)");
+    }
+
+    void the_profile_chooser_fits_over_a_small_window_data()
+    {
+        QTest::addColumn<bool>("allow_cancel");
+        QTest::newRow("at start-up") << false;
+        QTest::newRow("with Annuler") << true;
+    }
+
+    void the_profile_chooser_fits_over_a_small_window()
+    {
+        QFETCH(bool, allow_cancel);
+        Program p;
+        p.app.resize(1000, 560);
+        p.app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.app));
+        auto* dialog = new ProfileDialog(&p.app, &p.app, allow_cancel);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        settle();
+        const QStringList problems = layout_problems(dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY(p.app.frameGeometry().contains(dialog->geometry()));
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            dialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/profile_dialog.png"));
+        dialog->close();
+    }
+};
+
+QTEST_MAIN(TestScreenSizes)
+#include "test_screen_sizes.moc"
