@@ -1,6 +1,6 @@
 // Start-up time and memory of Clavora against an empty Qt Widgets window on the same display.
 //
-// Each run starts a fresh process with a fresh home folder (so Clavora does its whole first
+// Each run starts a fresh process (with a fresh home folder, Clavora does its whole first
 // start: folders, built-in lessons, database) and measures, from the parent's side, the time
 // until the process has painted its first window; the child reports its peak memory
 // (ru_maxrss) at that moment. The two programs are this binary started again in one of two
@@ -8,7 +8,8 @@
 // program's main does: start_clavora, show, event loop.
 //
 // Usage: bench_startup [runs]   (default 9). Runs under the offscreen platform, and under
-// Xvfb as well when it is installed. Prints median times, the ratio and peak memory.
+// Xvfb as well when it is installed, each with a fresh home folder for every start ("1st") and
+// with one home folder for all starts ("next"). Prints median times, the ratio and peak memory.
 
 #include "ui/common/prompts.h"
 #include "ui/window/clavora_app.h"
@@ -126,13 +127,14 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
     return env;
 }
 
+// `home` is the home folder to start in; a fresh one when empty.
 std::optional<Run> run_once(const std::string& self, const std::string& role,
-                            const std::vector<std::pair<std::string, std::string>>& platform)
+                            const std::vector<std::pair<std::string, std::string>>& platform, const QString& home = {})
 {
-    QTemporaryDir home;
+    QTemporaryDir fresh;
     auto changes = platform;
     changes.emplace_back(ROLE, role);
-    changes.emplace_back("HOME", home.path().toStdString());
+    changes.emplace_back("HOME", (home.isEmpty() ? fresh.path() : home).toStdString());
     const std::vector<std::string> env = environment_with(changes);
     std::vector<char*> envp;
     for (const std::string& e : env)
@@ -195,14 +197,18 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// With `fresh_home`, every start is a first start (folders, built-in lessons and database are
+// written); otherwise every start after the warm-up finds them in place, as most starts do.
 bool measure(const std::string& self, const char* name, const std::vector<std::pair<std::string, std::string>>& platform,
-             int runs)
+             int runs, bool fresh_home)
 {
+    QTemporaryDir kept_home;
+    const QString home = fresh_home ? QString() : kept_home.path();
     std::vector<double> empty_s, app_s, empty_kb, app_kb;
     // One warm-up each, then the two programs alternate so that a busy machine slows both alike.
     for (int i = -1; i < runs; ++i) {
-        const std::optional<Run> empty = run_once(self, "empty", platform);
-        const std::optional<Run> app = run_once(self, "clavora", platform);
+        const std::optional<Run> empty = run_once(self, "empty", platform, home);
+        const std::optional<Run> app = run_once(self, "clavora", platform, home);
         if (!empty || !app) {
             std::printf("%-10s a run did not paint its window\n", name);
             return false;
@@ -216,9 +222,9 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
     }
     const double te = median(empty_s) * 1000, ta = median(app_s) * 1000;
     const double me = median(empty_kb) / 1024, ma = median(app_kb) / 1024;
-    std::printf("%-10s first paint: empty %6.1f ms, Clavora %6.1f ms, ratio %.2f | peak memory: empty %5.1f MiB, "
+    std::printf("%-10s %-8s first paint: empty %6.1f ms, Clavora %6.1f ms, ratio %.2f | peak memory: empty %5.1f MiB, "
                 "Clavora %5.1f MiB, ratio %.2f  (%d runs, medians)\n",
-                name, te, ta, ta / te, me, ma, ma / me, runs);
+                name, fresh_home ? "1st" : "next", te, ta, ta / te, me, ma, ma / me, runs);
     return true;
 }
 
@@ -280,11 +286,15 @@ int main(int argc, char** argv)
     QCoreApplication qt(argc, argv);  // for QTemporaryDir and QStandardPaths
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
 
-    bool ok = measure(self, "offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, runs);
+    bool ok = true;
+    for (const bool fresh_home : {true, false})
+        ok = measure(self, "offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, runs, fresh_home) && ok;
     XServer x;
-    if (!x.display.empty())
-        ok = measure(self, "Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.display}}, runs) && ok;
-    else
+    if (!x.display.empty()) {
+        for (const bool fresh_home : {true, false})
+            ok = measure(self, "Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.display}}, runs, fresh_home) && ok;
+    } else {
         std::printf("Xvfb        not installed: skipped\n");
+    }
     return ok ? 0 : 1;
 }
