@@ -1,15 +1,19 @@
 #include "core/text_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace clavora {
 
 QString format_fixed(double value, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return QString::fromLatin1(buf);
+    // to_chars ignores the process locale, which Qt sets from the environment: snprintf would
+    // write "91,2" on a French desktop. It rounds the exact binary value, ties to even.
+    char buf[400];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, int(end - buf));
 }
 
 namespace {

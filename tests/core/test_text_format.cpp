@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <clocale>
+
 using namespace clavora;
 
 class TestTextFormat : public QObject {
@@ -26,6 +28,20 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, expected);
         QCOMPARE(format_fixed(value, decimals), expected);
+    }
+
+    void fixed_ignores_a_comma_decimal_locale()
+    {
+        // A French or German desktop: Qt's application object takes the number locale from it.
+        const char* comma_locale = nullptr;
+        for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+            if ((comma_locale = std::setlocale(LC_NUMERIC, name)))
+                break;
+        if (!comma_locale)
+            QSKIP("no comma-decimal locale is installed");
+        const QString shown = format_fixed(91.25, 1);
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(shown, QStringLiteral("91.2"));
     }
 
     void durations_data()
