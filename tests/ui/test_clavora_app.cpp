@@ -4,7 +4,11 @@
 #include "temp_home.h"
 #include "ui/window/clavora_app.h"
 #include "ui/common/flat_button.h"
+#include "core/store/config.h"
 #include "ui/pages/home_page.h"
+#include "ui/pages/lesson_selector.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/virtual_keyboard.h"
 #include "ui/window/sidebar.h"
 #include "typing.h"
 #include "ui/pages/lesson_selector.h"
@@ -16,6 +20,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTest>
@@ -145,6 +150,21 @@ private slots:
         }
     }
 
+    void the_colour_emoji_family_never_draws_the_interface_text()
+    {
+        Program p;
+        QVERIFY(write_file(p.home.app_dir() + "/config.json", R"({"font_family": "DejaVu Sans"})"));
+        p.start();
+        // Standing behind the text families for emoji, it must not take their place: its blanks
+        // are very wide.
+        for (const QString& family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Consolas"), QString()}) {
+            QFont font;
+            if (!family.isEmpty())
+                font.setFamily(family);
+            QVERIFY2(QFontInfo(font).family() != QLatin1String("Noto Color Emoji"), qPrintable(family));
+        }
+    }
+
     void two_profiles_ask_for_one_after_100_ms()
     {
         Program p;
@@ -241,6 +261,61 @@ private slots:
         QCOMPARE(stats->refreshes, 3);
         // The page left keeps its state: it was hidden, not rebuilt.
         QCOMPARE(app.pages.value("stats"), stats);
+    }
+
+    void a_page_is_built_the_first_time_it_is_reached()
+    {
+        Program p;
+        ClavoraApp& app = p.start();
+        // The window opens with what it shows; nothing else is waited for.
+        for (const QString& key : app.pages.keys())
+            QCOMPARE(app.pages.is_built(key), key == QLatin1String("home"));
+
+        app.show_page("lessons");
+        auto* lessons = qobject_cast<LessonSelector*>(app.pages.built("lessons"));
+        QVERIFY(lessons);
+        QCOMPARE(shown_page(app), lessons);
+        QCOMPARE(highlighted(app), QStringList{"lessons"});
+        app.show_page("home");
+        app.show_page("lessons");
+        QCOMPARE(app.pages.value("lessons"), lessons);  // shown again, not built again
+
+        // The lessons page hands over to a cascade page that nobody has opened yet.
+        QVERIFY(!app.pages.is_built("cascade"));
+        lessons->cascade_btn->click();
+        QVERIFY(app.pages.is_built("cascade"));
+        QCOMPARE(app.current_page, std::optional<QString>("cascade"));
+        QCOMPARE(shown_page(app), app.pages.value("cascade"));
+        QCOMPARE(highlighted(app), QStringList{});
+    }
+
+    void a_page_built_late_starts_from_the_current_layout_and_profile()
+    {
+        Program p;
+        ClavoraApp& app = p.start();
+        // As the settings page changes the layout: the setting first, then every page that exists.
+        app.config_mgr->set(QStringLiteral("keyboard_layout"), QStringLiteral("BÉPO"));
+        for (QWidget* page : app.pages.built_pages())
+            if (auto* hooks = dynamic_cast<PageHooks*>(page))
+                hooks->update_layout(QStringLiteral("BÉPO"));
+        const int bea = app.db->create_user(QStringLiteral("Bea"));
+        app.set_active_profile(bea, QStringLiteral("Bea"));
+        app.db->save_session("Rangée de base", "01_rangee_base_index.txt", 187, 37, 96.5, 2, 75.4, 120, "BÉPO");
+        QVERIFY(!app.pages.is_built("lessons"));
+        QVERIFY(!app.pages.is_built("free"));
+
+        app.show_page("lessons");
+        auto* lessons = qobject_cast<LessonSelector*>(app.pages.value("lessons"));
+        QVERIFY(lessons);
+        QCOMPARE(lessons->practice->vkb->layout_name, QStringLiteral("BÉPO"));
+        QStringList rows;
+        for (int i = 0; i < lessons->listbox->count(); ++i)
+            rows << lessons->listbox->item(i)->text();
+        QVERIFY2(rows.contains(QStringLiteral("  ✅  Rangée de base : index")), qPrintable(rows.join(" | ")));
+
+        auto* free = qobject_cast<PracticeFrame*>(app.pages.value("free"));
+        QVERIFY(free);
+        QCOMPARE(free->vkb->layout_name, QStringLiteral("BÉPO"));
     }
 
     void full_screen_on_home_hides_and_restores_only_the_sidebar()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/page_map.h"
+
 #include <QColor>
 #include <QMap>
 #include <QString>
@@ -46,7 +48,7 @@ public:
     QString current_font = QStringLiteral("Consolas");
     int current_font_size = 14;
 
-    QMap<QString, QWidget*> pages;       // page registry
+    PageMap pages;                        // page registry
     std::optional<QString> current_page;  // none while the window content is being built
     std::optional<bool> _fullscreen;      // absent until the first toggle; absent reads as false
 

@@ -15,9 +15,12 @@ const QStringList& symbol_fallback_families()
 
 namespace {
 
+// Whether fontconfig really has the family, without listing every installed family (slow).
 bool installed(const QString& family)
 {
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont probe(family);
+    probe.setPixelSize(997);
+    return QFontInfo(probe).family().compare(family, Qt::CaseInsensitive) == 0;
 }
 
 // The family that really draws `family` when it is not installed under that name ("Consolas"

@@ -128,7 +128,6 @@ void PracticeFrame::set_text(const QString& text)
     text_canvas->text_changed();
     _reset_metrics();
     _render_text();
-    input_entry->clear();
     _focus_input();
     result_frame->hide();
     status_lbl->setText(_("Appuyez sur une touche pour commencer…"));
@@ -149,22 +148,18 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
         vkb->toggle_caps_from_key();
         return;
     }
-    if (out.action != KeyAction::accepted) {
-        input_entry->clear();
+    if (out.action != KeyAction::accepted)
         return;
-    }
     if (out.started)
         _start_timer();
     if (_setting_bool(QStringLiteral("key_sound"), false))
         _play_sound(out.correct);
     _flash_key(QString::fromUcs4(&out.typed, 1).toLower(), out.correct ? QStringLiteral("correct") : QStringLiteral("wrong"));
-    input_entry->clear();
     text_canvas->mark_changed(pos);
     _schedule_render();
     _update_metrics();
     if (out.finished)
         _finish(*out.finished);
-    input_entry->clear();
 }
 
 void PracticeFrame::_on_backspace()
@@ -175,7 +170,6 @@ void PracticeFrame::_on_backspace()
         _schedule_render();
         _update_metrics();
     }
-    input_entry->clear();
 }
 
 void PracticeFrame::_flash_key(const QString& ch, const QString& state)

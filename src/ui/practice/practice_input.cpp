@@ -14,6 +14,15 @@ PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
     // Nothing may reach the exercise except through the keyboard.
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Keys and committed text never reach the field's own editing, so it stays empty without
+    // being cleared. Clearing resets the input method, which drops a dead key waiting for its
+    // letter: Shift for a capital, or AltGr delivered late by an asynchronous input method,
+    // arrives here between the two. Only text that got in some other way (a middle-click
+    // paste) is thrown out.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            clear();
+    });
 }
 
 QVariant PracticeInput::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -46,7 +55,6 @@ void PracticeInput::keyPressEvent(QKeyEvent* event)
         on_key(event->text(), key_name(event->key(), event->text()));
     }
     event->accept();
-    clear();
 }
 
 void PracticeInput::inputMethodEvent(QInputMethodEvent* event)
@@ -58,7 +66,6 @@ void PracticeInput::inputMethodEvent(QInputMethodEvent* event)
             on_key(QString::fromUcs4(&c, 1), key_name_for_char(c));
     }
     event->accept();
-    clear();
 }
 
 } // namespace clavora

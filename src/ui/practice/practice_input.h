@@ -9,7 +9,7 @@ namespace clavora {
 
 // The hidden input field that holds the keyboard focus during an exercise. It keeps nothing:
 // every key press, and every character an input method commits (dead keys, compose), is handed
-// on and the field is emptied.
+// on without entering the field, and the field never resets the input method in between.
 class PracticeInput : public QLineEdit {
     Q_OBJECT
 public:

@@ -17,7 +17,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,12 +99,10 @@ void ClavoraApp::_maximize()
 
 void ClavoraApp::apply_font_settings()
 {
-    register_font_substitutions();
     current_font = config_mgr->get_string(QStringLiteral("font_family"));
     current_font_size = config_mgr->get_int(QStringLiteral("font_size"));
-    // The interface family and the toolkit's default one (sidebar, icons) draw the symbols.
-    prefer_symbol_fallbacks(current_font);
-    prefer_symbol_fallbacks(QGuiApplication::font().family());
+    // The monospace stand-ins, and the fonts that draw the symbols and colour emoji.
+    register_font_substitutions(current_font);
 }
 
 void ClavoraApp::build_ui()
@@ -130,16 +128,19 @@ void ClavoraApp::build_ui()
 
     pages.clear();
     current_page.reset();
+    // Home is on display at once; every other page is built the first time it is shown or
+    // reached, so the window does not wait for pages the learner may never open.
     home_page = build_home_page();
     pages.insert(QStringLiteral("home"), home_page);
-    pages.insert(QStringLiteral("lessons"), build_lessons_page(main_area, this));
-    pages.insert(QStringLiteral("free"), build_free_page(main_area, this));
-    pages.insert(QStringLiteral("stats"), build_stats_page(main_area, this));
-    pages.insert(QStringLiteral("settings"), build_settings_page(main_area, this));
-    pages.insert(QStringLiteral("profiles"), build_profiles_page(main_area, this));
-    pages.insert(QStringLiteral("cascade"), build_cascade_page(main_area, this));
-    for (const QString& key : PAGE_KEYS)
-        _stack->addWidget(pages.value(key));
+    _stack->addWidget(home_page);
+    pages.on_built = [this](const QString&, QWidget* page) { _stack->addWidget(page); };
+    QWidget* area = main_area;
+    pages.insert_lazy(QStringLiteral("lessons"), [this, area] { return build_lessons_page(area, this); });
+    pages.insert_lazy(QStringLiteral("free"), [this, area] { return build_free_page(area, this); });
+    pages.insert_lazy(QStringLiteral("stats"), [this, area] { return build_stats_page(area, this); });
+    pages.insert_lazy(QStringLiteral("settings"), [this, area] { return build_settings_page(area, this); });
+    pages.insert_lazy(QStringLiteral("profiles"), [this, area] { return build_profiles_page(area, this); });
+    pages.insert_lazy(QStringLiteral("cascade"), [this, area] { return build_cascade_page(area, this); });
 
     show_page(QStringLiteral("home"));
     _startup_prompt.start();
@@ -278,24 +279,70 @@ void ClavoraApp::_show_error(const QString& text)
     prompts->error(this, _(QStringLiteral("Erreur")), text);
 }
 
-void register_font_substitutions()
+namespace {
+
+// The family a font of that name is drawn in.
+QString resolved_family(const QFont& font)
+{
+    return QFontInfo(font).family();
+}
+
+bool family_installed(const QString& family)
+{
+    return resolved_family(QFont(family)).compare(family, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void register_font_substitutions(const QString& interface_family)
 {
     static const char* const MISSING_ELSEWHERE[] = {"Consolas", "Courier New", "Lucida Console",
                                                     "Monaco", "Menlo", "Ubuntu Mono"};
     static const char* const INSTALLED_HERE[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
                                                  "Noto Mono"};
-    const QStringList families = QFontDatabase::families();
-    QStringList substitutes;
-    for (const char* name : INSTALLED_HERE)
-        if (families.contains(QLatin1String(name), Qt::CaseInsensitive))
-            substitutes << QLatin1String(name);
-    if (substitutes.isEmpty())
-        return;
-    for (const char* name : MISSING_ELSEWHERE) {
-        const QString family = QLatin1String(name);
-        if (!families.contains(family, Qt::CaseInsensitive))
-            QFont::insertSubstitutions(family, substitutes);
+    const QString emoji = QString::fromLatin1(COLOUR_EMOJI_FAMILY);
+    // Only the few families named here are looked up: asking for the list of every installed
+    // family costs a noticeable part of start-up. Symbols the text face lacks come from DejaVu
+    // Sans first (so they keep the label's colour), then the colour emoji, then the symbol fonts.
+    QStringList emoji_fallback;
+    for (const QString& family : symbol_fallback_families())
+        if (family_installed(family))
+            emoji_fallback << family;
+
+    // A family that is installed is matched before its substitutes, so these hold whether or
+    // not it is there; matching never goes past an installed stand-in, so one is enough.
+    QString monospace;
+    for (const char* name : INSTALLED_HERE) {
+        if (family_installed(QLatin1String(name))) {
+            monospace = QLatin1String(name);
+            break;
+        }
     }
+    // Without a list of its own, a colour emoji is looked for through the system's whole
+    // fallback list, one font after another, again for every size on screen; behind the
+    // family that draws the text, the emoji family is found at once. It never comes first:
+    // its blanks are very wide.
+    QStringList found_first;
+    if (!monospace.isEmpty()) {
+        const QStringList stand_in = QStringList{monospace} + emoji_fallback;
+        for (const char* name : MISSING_ELSEWHERE)
+            QFont::insertSubstitutions(QLatin1String(name), stand_in);
+        QFont::insertSubstitutions(monospace, emoji_fallback);
+        for (const char* name : MISSING_ELSEWHERE)
+            found_first << QLatin1String(name);
+        found_first << monospace;
+    }
+    if (emoji_fallback.isEmpty())
+        return;
+    if (!found_first.contains(interface_family, Qt::CaseInsensitive) && family_installed(interface_family))
+        QFont::insertSubstitutions(interface_family, emoji_fallback);
+    // The toolkit's default family is often a name that only stands for another one.
+    const QString default_family = QFont().family();
+    const QString drawn_in = resolved_family(QFont());
+    if (drawn_in.compare(default_family, Qt::CaseInsensitive) == 0)
+        QFont::insertSubstitutions(default_family, emoji_fallback);
+    else if (drawn_in.compare(emoji, Qt::CaseInsensitive) != 0)
+        QFont::insertSubstitutions(default_family, QStringList{drawn_in} + emoji_fallback);
 }
 
 Startup start_clavora(Prompts& prompts, const Clock& clock)

@@ -51,7 +51,8 @@ public:
     void apply_font_settings();
     // The home page, built inside the page area.
     HomePage* build_home_page();
-    // Builds the sidebar, the page area and all pages, shows home and arms the profile prompt.
+    // Builds the sidebar, the page area and the page registry (home at once, every other page
+    // on first use), shows home and arms the profile prompt.
     void build_ui();
     // The page registered under `key` goes on display, highlighted in the sidebar, refreshed
     // when it is one of the pages with figures.
@@ -101,8 +102,10 @@ private:
 };
 
 // Makes the common monospace families of other systems ("Consolas", "Courier New"...) show in
-// an installed monospace family; the names stored in the configuration stay as they are.
-void register_font_substitutions();
+// an installed monospace family, and puts the colour emoji family right behind the families
+// the interface is drawn in (`interface_family` and the toolkit's default); the names stored in
+// the configuration stay as they are.
+void register_font_substitutions(const QString& interface_family);
 
 // The outcome of starting the program: the window, or the exit status after the learner was
 // told why it cannot start.

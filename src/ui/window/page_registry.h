@@ -10,7 +10,7 @@ namespace clavora {
 class AppContext;
 class ClavoraApp;
 
-// The page keys in the order the pages are built. `cascade` has no sidebar entry.
+// The page keys in the order of the registry. `cascade` has no sidebar entry.
 extern const QStringList PAGE_KEYS;
 
 // Pages whose figures are re-read each time they are shown and when the active profile

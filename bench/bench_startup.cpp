@@ -1,0 +1,300 @@
+// Start-up time and memory of Clavora against an empty Qt Widgets window on the same display.
+//
+// Each run starts a fresh process (with a fresh home folder, Clavora does its whole first
+// start: folders, built-in lessons, database) and measures, from the parent's side, the time
+// until the process has painted its first window; the child reports its peak memory
+// (ru_maxrss) at that moment. The two programs are this binary started again in one of two
+// roles, so both pay the same loading of the same libraries; the Clavora role does what the
+// program's main does: start_clavora, show, event loop.
+//
+// Usage: bench_startup [runs]   (default 9). Runs under the offscreen platform, and under
+// Xvfb as well when it is installed, each with a fresh home folder for every start ("1st") and
+// with one home folder for all starts ("next"). Prints median times, the ratio and peak memory.
+
+#include "ui/common/prompts.h"
+#include "ui/window/clavora_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const ROLE = "CLAVORA_BENCH_ROLE";
+
+// ---------------------------------------------------------------------------------------------
+// The child's side
+
+// Reports on standard output once the watched window has been painted, then quits.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_) {
+            seen_ = true;
+            // Once the whole paint cycle is over and the picture is on its way to the screen.
+            QTimer::singleShot(0, qApp, [] {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("PAINTED %ld\n", usage.ru_maxrss);
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool seen_ = false;
+};
+
+int run_empty_window(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Empty"));
+    window.setWindowState(Qt::WindowMaximized);
+    FirstPaint watch(&window);
+    window.show();
+    return qt.exec();
+}
+
+// What the program's main does.
+int run_clavora(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    clavora::QtPrompts prompts;
+    clavora::Startup startup = clavora::start_clavora(prompts);
+    if (!startup.app)
+        return startup.exit_code;
+    QPointer<clavora::ClavoraApp> window = startup.app.release();
+    QObject::connect(window.data(), &QObject::destroyed, &qt, &QCoreApplication::quit);
+    FirstPaint watch(window.data());
+    window->show();
+    return qt.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent's side
+
+struct Run {
+    double seconds = 0;
+    long maxrss_kb = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; });
+        if (!replaced && name != "APPDATA")
+            env.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        env.push_back(name + "=" + value);
+    return env;
+}
+
+// `home` is the home folder to start in; a fresh one when empty.
+std::optional<Run> run_once(const std::string& self, const std::string& role,
+                            const std::vector<std::pair<std::string, std::string>>& platform, const QString& home = {})
+{
+    QTemporaryDir fresh;
+    auto changes = platform;
+    changes.emplace_back(ROLE, role);
+    changes.emplace_back("HOME", (home.isEmpty() ? fresh.path() : home).toStdString());
+    const std::vector<std::string> env = environment_with(changes);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    // The platform's chatter would only clutter the table.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(self.c_str()), nullptr};
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return std::nullopt;
+    }
+
+    std::string text;
+    std::optional<Clock::time_point> painted;
+    char buf[256];
+    pollfd pfd{out[0], POLLIN, 0};
+    while (!painted && poll(&pfd, 1, 30000) > 0) {
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, std::size_t(n));
+        if (text.find('\n') != std::string::npos)
+            painted = Clock::now();
+    }
+    close(out[0]);
+    if (!painted)
+        kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!painted || text.rfind("PAINTED ", 0) != 0)
+        return std::nullopt;
+    Run run;
+    run.seconds = std::chrono::duration<double>(*painted - start).count();
+    // The whole life of the child, in case it grew while quitting.
+    run.maxrss_kb = std::max(std::atol(text.c_str() + 8), long(usage.ru_maxrss));
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// With `fresh_home`, every start is a first start (folders, built-in lessons and database are
+// written); otherwise every start after the warm-up finds them in place, as most starts do.
+bool measure(const std::string& self, const char* name, const std::vector<std::pair<std::string, std::string>>& platform,
+             int runs, bool fresh_home)
+{
+    QTemporaryDir kept_home;
+    const QString home = fresh_home ? QString() : kept_home.path();
+    std::vector<double> empty_s, app_s, empty_kb, app_kb;
+    // One warm-up each, then the two programs alternate so that a busy machine slows both alike.
+    for (int i = -1; i < runs; ++i) {
+        const std::optional<Run> empty = run_once(self, "empty", platform, home);
+        const std::optional<Run> app = run_once(self, "clavora", platform, home);
+        if (!empty || !app) {
+            std::printf("%-10s a run did not paint its window\n", name);
+            return false;
+        }
+        if (i < 0)
+            continue;
+        empty_s.push_back(empty->seconds);
+        app_s.push_back(app->seconds);
+        empty_kb.push_back(double(empty->maxrss_kb));
+        app_kb.push_back(double(app->maxrss_kb));
+    }
+    const double te = median(empty_s) * 1000, ta = median(app_s) * 1000;
+    const double me = median(empty_kb) / 1024, ma = median(app_kb) / 1024;
+    std::printf("%-10s %-8s first paint: empty %6.1f ms, Clavora %6.1f ms, ratio %.2f | peak memory: empty %5.1f MiB, "
+                "Clavora %5.1f MiB, ratio %.2f  (%d runs, medians)\n",
+                name, fresh_home ? "1st" : "next", te, ta, ta / te, me, ma, ma / me, runs);
+    return true;
+}
+
+// A bare X server of its own, or nothing when Xvfb is not installed.
+struct XServer {
+    pid_t pid = 0;
+    std::string display;
+
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string path = xvfb.toStdString();
+        const char* args[] = {path.c_str(), "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
+        const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, const_cast<char**>(args), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            pid = 0;
+            close(out[0]);
+            return;
+        }
+        std::string number;
+        char c = 0;
+        pollfd pfd{out[0], POLLIN, 0};
+        while (poll(&pfd, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(out[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~XServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* role = std::getenv(ROLE)) {
+        // The child must not inherit the parent's role on its own children.
+        unsetenv(ROLE);
+        return std::strcmp(role, "empty") == 0 ? run_empty_window(argc, argv) : run_clavora(argc, argv);
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    QCoreApplication qt(argc, argv);  // for QTemporaryDir and QStandardPaths
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+
+    bool ok = true;
+    for (const bool fresh_home : {true, false})
+        ok = measure(self, "offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, runs, fresh_home) && ok;
+    XServer x;
+    if (!x.display.empty()) {
+        for (const bool fresh_home : {true, false})
+            ok = measure(self, "Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.display}}, runs, fresh_home) && ok;
+    } else {
+        std::printf("Xvfb        not installed: skipped\n");
+    }
+    return ok ? 0 : 1;
+}
