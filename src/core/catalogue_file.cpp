@@ -68,6 +68,10 @@ std::optional<QByteArray> loadable_catalogue(const QByteArray& bytes)
         return std::nullopt;  // a major revision this format does not know
     const std::uint64_t count = mo.word(8), originals = mo.word(12), translations = mo.word(16);
     const std::uint64_t hash_size = mo.word(HASH_SIZE_AT), hash_offset = mo.word(24);
+    // The library reads the first translation as the header even when the file declares no
+    // message at all; such a catalogue translates nothing anyway.
+    if (count == 0)
+        return std::nullopt;
     // Every value is below 2³², so none of these sums can wrap.
     for (const std::uint64_t table : {originals, translations}) {
         if (table + count * 8 > mo.size())

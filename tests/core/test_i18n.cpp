@@ -326,6 +326,11 @@ private slots:
         QByteArray revision = good;
         put_word(revision, 4, 0x00020000);
         QTest::newRow("unknown major revision") << revision;
+        // Found by fuzzing: no message, and a translation table whose first string has no NUL.
+        const QByteArray found = read_file(QStringLiteral(CLAVORA_TEST_DATA_DIR "/fuzz/catalogue/no_messages_header_past_end.mo"));
+        QVERIFY(!found.isEmpty());
+        QTest::newRow("no message, header read past the end") << found;
+        QTest::newRow("no message") << make_mo({});
         QByteArray far_hash = make_mo({{"", MO_HEADER}, {"Leçons", "Lektionen"}}, 3);
         put_word(far_hash, 20, 1000);
         QTest::newRow("hash table past the end") << far_hash;
