@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev nlohmann-json3-dev libboost-locale-dev gettext libpixman-1-dev
   libbenchmark-dev
+  clang libclang-rt-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-noto-core
   qpdf poppler-utils
 )

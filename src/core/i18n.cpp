@@ -1,10 +1,11 @@
 #include "core/i18n.h"
 
+#include "core/catalogue_file.h"
+#include "core/file_read.h"
 #include "core/text_format.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <stdexcept>
@@ -63,51 +63,6 @@ I18nState& state()
 }
 
 // --- Catalogue files -------------------------------------------------------------------------
-
-// Checks that every table and string of a GNU .mo file lies inside the file, so that a damaged
-// file is refused here instead of being read out of bounds by the parser.
-bool is_sound_mo(const QByteArray& bytes)
-{
-    const auto size = static_cast<std::uint64_t>(bytes.size());
-    if (size < 28)
-        return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto le = [&](std::uint64_t at) {
-        return std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
-               std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24;
-    };
-    bool big_endian = false;
-    if (le(0) == 0xde120495u)
-        big_endian = true;
-    else if (le(0) != 0x950412deu)
-        return false;
-    const auto word = [&](std::uint64_t at) -> std::uint64_t {
-        const std::uint32_t v = le(at);
-        return big_endian ? ((v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24)) : v;
-    };
-    if ((word(4) >> 16) > 1)
-        return false;  // a major revision this format does not know
-    const std::uint64_t count = word(8), originals = word(12), translations = word(16);
-    const std::uint64_t hash_size = word(20), hash_offset = word(24);
-    for (const std::uint64_t table : {originals, translations}) {
-        if (table + count * 8 > size)
-            return false;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t length = word(table + i * 8), offset = word(table + i * 8 + 4);
-            // Each string is followed by its terminating NUL.
-            if (offset + length >= size || data[offset + length] != 0)
-                return false;
-        }
-    }
-    if (hash_size != 0) {
-        if (hash_offset + hash_size * 4 > size)
-            return false;
-        for (std::uint64_t i = 0; i < hash_size; ++i)
-            if (word(hash_offset + i * 4) > count)
-                return false;
-    }
-    return true;
-}
 
 // The forms of a locale name in gettext's order, most specific first:
 // fr_FR.UTF-8@euro ... fr_FR.UTF-8, fr_FR, fr.UTF-8, fr.
@@ -236,11 +191,11 @@ Catalogue::Catalogue(const QStringList& files)
 {
     namespace gettext = boost::locale::gnu_gettext;
     for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const FileRead read = read_regular_file(path, CATALOGUE_SIZE_LIMIT);
+        if (!read.ok())
             throw std::runtime_error("cannot read catalogue " + path.toStdString());
-        const QByteArray bytes = file.readAll();
-        if (!is_sound_mo(bytes))
+        const std::optional<QByteArray> bytes = loadable_catalogue(read.bytes);
+        if (!bytes)
             throw std::runtime_error("damaged catalogue " + path.toStdString());
 
         // We find the file by gettext's rules ourselves and hand over its bytes, so the parser
@@ -250,7 +205,7 @@ Catalogue::Catalogue(const QStringList& files)
         info.paths = {"."};
         info.domains.emplace_back(std::string(DOMAIN));
         info.callback = [&bytes](const std::string&, const std::string&) {
-            return std::vector<char>(bytes.begin(), bytes.end());
+            return std::vector<char>(bytes->begin(), bytes->end());
         };
         auto messages = std::make_unique<Messages>();
         auto* facet = gettext::create_messages_facet<char>(info);

@@ -3,6 +3,7 @@
 #include "temp_home.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 using namespace clavora;
 using clavora::test::data_path;
+using clavora::test::make_fifo;
 using clavora::test::read_file;
 using clavora::test::TempHome;
 using clavora::test::write_file;
@@ -53,6 +55,12 @@ QStringList keys_of(const Config::Entries& entries)
 QString config_file(const TempHome& home)
 {
     return home.app_dir() + QStringLiteral("/config.json");
+}
+
+// `depth` arrays, one inside the other, as the value of a member after a valid "language".
+QByteArray nested_config(int depth)
+{
+    return "{\"language\": \"en\", \"deep\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
 }
 
 } // namespace
@@ -187,6 +195,130 @@ private slots:
                  file_of(default_lines() << QStringLiteral("  \"show_congrats\": false")));
     }
 
+    // Files that once crashed or froze the start: each is refused like an unreadable file, at once.
+    void hostile_file_gives_defaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("arrays nested 100 000 deep") << "deep";
+        QTest::newRow("arrays nested 10 000 deep") << "deep10k";
+        QTest::newRow("valid JSON beyond 16 MiB") << "large";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to a named pipe") << "fifo link";
+    }
+    void hostile_file_gives_defaults()
+    {
+        QFETCH(QString, kind);
+        TempHome home;
+        QDir().mkpath(home.app_dir());
+        const QString path = config_file(home);
+        if (kind == "deep") {
+            QVERIFY(write_file(path, nested_config(100000)));
+        } else if (kind == "deep10k") {
+            QVERIFY(write_file(path, nested_config(10000)));
+        } else if (kind == "large") {
+            QVERIFY(write_file(path, "{\"language\": \"en\", \"pad\": \"" + QByteArray(16 << 20, ' ') + "\"}"));
+        } else if (kind == "fifo") {
+            if (!make_fifo(path))
+                QSKIP("no named pipes here");
+        } else {
+            if (!make_fifo(home.path() + QStringLiteral("/tube")))
+                QSKIP("no named pipes here");
+            QVERIFY(QFile::link(home.path() + QStringLiteral("/tube"), path));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        Config config;
+        QCOMPARE(config.get(), Config::DEFAULT);
+        config.set(QStringLiteral("show_congrats"), false);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(read_file(config.config_path),
+                 file_of(default_lines() << QStringLiteral("  \"show_congrats\": false")));
+        // The link is replaced, not written through: its pipe is still a pipe.
+        if (kind == "fifo link") {
+            QVERIFY(!QFileInfo(path).isSymLink());
+            QVERIFY(!QFileInfo(home.path() + QStringLiteral("/tube")).isFile());
+            QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("/tube")));
+        }
+    }
+
+    // Reading only: a save must never be tried through a link to a real device.
+    void link_to_an_endless_device_gives_defaults()
+    {
+        const QFileInfo zero(QStringLiteral("/dev/zero"));
+        if (!zero.exists() || zero.isFile())
+            QSKIP("no /dev/zero device here");
+        TempHome home;
+        QDir().mkpath(home.app_dir());
+        QVERIFY(QFile::link(zero.filePath(), config_file(home)));
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Config config;
+            QCOMPARE(config.get(), Config::DEFAULT);
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!QFileInfo(zero.filePath()).isFile());
+    }
+
+    void link_to_a_file_elsewhere_is_written_through()
+    {
+        TempHome home;
+        QDir().mkpath(home.app_dir());
+        const QString elsewhere = home.path() + QStringLiteral("/dotfiles/config.json");
+        QVERIFY(write_file(elsewhere, "{\"language\": \"nl\"}"));
+        QVERIFY(QFile::link(elsewhere, config_file(home)));
+        Config config;
+        QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("nl"));
+        config.set(QStringLiteral("font_size"), 12);
+        QVERIFY(QFileInfo(config_file(home)).isSymLink());
+        QVERIFY(read_file(elsewhere).contains("\"font_size\": 12"));
+    }
+
+    void nesting_of_a_hand_edited_member_is_kept()
+    {
+        TempHome home;
+        QDir().mkpath(home.app_dir());
+        QVERIFY(write_file(config_file(home), nested_config(40)));
+        Config config;
+        QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("en"));
+        QVariant value = config.get(QStringLiteral("deep"));
+        int depth = 0;
+        while (value.typeId() == QMetaType::QVariantList) {
+            ++depth;
+            const QVariantList list = value.toList();
+            value = list.isEmpty() ? QVariant() : list.first();
+        }
+        QCOMPARE(depth, 40);
+        config.save();
+        Config again;
+        QCOMPARE(again.get(), config.get());
+    }
+
+    void many_members_load_in_linear_time()
+    {
+        TempHome home;
+        QDir().mkpath(home.app_dir());
+        // A repeated key keeps its first place and takes its last value, as before.
+        QByteArray text = "{\"language\": \"it\", \"first\": 1";
+        for (int i = 0; i < 200000; ++i)
+            text += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+        text += ", \"first\": 2, \"language\": \"en\"}";
+        QVERIFY(write_file(config_file(home), text));
+
+        QElapsedTimer clock;
+        clock.start();
+        Config config;
+        QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("en"));
+        QCOMPARE(config.get_int(QStringLiteral("k199999")), 199999);
+        config.set(QStringLiteral("font_size"), 20);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+        const Config::Entries all = config.get();
+        QCOMPARE(all.size(), Config::DEFAULT.size() + 1 + 200000);
+        QCOMPARE(all[Config::DEFAULT.size()], (std::pair<QString, QVariant>(QStringLiteral("first"), 2)));
+        QCOMPARE(all.last().first, QStringLiteral("k199999"));
+    }
+
     void get_uses_caller_default_only_for_absent_keys()
     {
         TempHome home;
@@ -276,7 +408,12 @@ private slots:
             QFAIL("writing over a folder succeeded");
         } catch (const ConfigError& error) {
             QCOMPARE(error.path(), config.config_path);
-            QVERIFY(QString::fromUtf8(error.what()).contains(config.config_path));
+            // One sentence, naming the file and the system's reason.
+            const QString head = QStringLiteral("Impossible d'écrire le fichier de configuration %1 : ")
+                                     .arg(QDir::toNativeSeparators(config.config_path));
+            QVERIFY2(error.message().startsWith(head) && error.message().size() > head.size(),
+                     qPrintable(error.message()));
+            QCOMPARE(error.message().count(QStringLiteral("Impossible")), 1);
         }
         QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("it"));
     }
@@ -298,8 +435,10 @@ private slots:
             Config config;
             QFAIL("the store started without its folders");
         } catch (const ConfigError& error) {
-            const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.contains(error.path()), qPrintable(message));
+            const QString message = error.message();
+            QVERIFY2(message.startsWith(QStringLiteral("Impossible de créer le dossier %1 : ")
+                                            .arg(QDir::toNativeSeparators(error.path()))),
+                     qPrintable(message));
             QVERIFY2(error.path().startsWith(home.path() + u'/' + blocked), qPrintable(error.path()));
         }
         QCOMPARE(read_file(home.path() + u'/' + blocked), QByteArray("not a folder"));

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -63,6 +64,37 @@ void put_word(QByteArray& bytes, qsizetype at, quint32 value)
     qToLittleEndian(value, le);
     bytes.replace(at, 4, le, 4);
 }
+
+// A little-endian catalogue laid out as msgfmt lays it out (header, both tables, an empty hash
+// table of `hash_size` slots, then the strings), with the messages sorted as gettext wants them.
+QByteArray make_mo(QList<std::pair<QByteArray, QByteArray>> messages, quint32 hash_size = 0)
+{
+    std::sort(messages.begin(), messages.end());
+    const auto count = quint32(messages.size());
+    const quint32 originals = 28, translations = originals + 8 * count;
+    const quint32 hash_offset = translations + 8 * count;
+    const quint32 strings = hash_offset + 4 * hash_size;
+    QByteArray mo(strings, '\0');
+    put_word(mo, 0, 0x950412de);
+    put_word(mo, 8, count);
+    put_word(mo, 12, originals);
+    put_word(mo, 16, translations);
+    put_word(mo, 20, hash_size);
+    put_word(mo, 24, hash_offset);
+    QByteArray pool;
+    for (const bool translated : {false, true}) {
+        for (quint32 i = 0; i < count; ++i) {
+            const QByteArray& text = translated ? messages[i].second : messages[i].first;
+            const quint32 entry = (translated ? translations : originals) + 8 * i;
+            put_word(mo, entry, quint32(text.size()));
+            put_word(mo, entry + 4, strings + quint32(pool.size()));
+            pool += text + '\0';
+        }
+    }
+    return mo + pool;
+}
+
+const QByteArray MO_HEADER = "Content-Type: text/plain; charset=UTF-8\n";
 
 } // namespace
 
@@ -279,6 +311,29 @@ private slots:
             put_word(bad_hash, word_at(good, 24), 1000);
             QTest::newRow("hash entry beyond the strings") << bad_hash;
         }
+        QTest::newRow("header only") << good.left(28);
+        QByteArray far_translations = good;
+        put_word(far_translations, 16, quint32(good.size()) - 4);
+        QTest::newRow("translation table past the end") << far_translations;
+        QByteArray many = good;
+        put_word(many, 8, 0x20000000);
+        QTest::newRow("more messages than the file holds") << many;
+        QByteArray unterminated = good;
+        // The last original string loses the NUL after it.
+        const quint32 last = word_at(good, 8) - 1;
+        unterminated[word_at(good, word_at(good, 12) + 8 * last + 4) + word_at(good, word_at(good, 12) + 8 * last)] = 'x';
+        QTest::newRow("string without its NUL") << unterminated;
+        QByteArray revision = good;
+        put_word(revision, 4, 0x00020000);
+        QTest::newRow("unknown major revision") << revision;
+        // Found by fuzzing: no message, and a translation table whose first string has no NUL.
+        const QByteArray found = read_file(QStringLiteral(CLAVORA_TEST_DATA_DIR "/fuzz/catalogue/no_messages_header_past_end.mo"));
+        QVERIFY(!found.isEmpty());
+        QTest::newRow("no message, header read past the end") << found;
+        QTest::newRow("no message") << make_mo({});
+        QByteArray far_hash = make_mo({{"", MO_HEADER}, {"Leçons", "Lektionen"}}, 3);
+        put_word(far_hash, 20, 1000);
+        QTest::newRow("hash table past the end") << far_hash;
     }
     void damaged_catalogue_leaves_french()
     {
@@ -293,6 +348,36 @@ private slots:
         QVERIFY(catalogue->empty());
         QCOMPARE(current_language(), QStringLiteral("system"));
         QCOMPARE(_(QStringLiteral("Leçons")), QStringLiteral("Leçons"));
+    }
+
+    // Catalogues that made the translation library divide by zero, overflow its stack or miss
+    // every message: they are loaded safely and translate as they should.
+    void catalogue_traps_for_the_library_are_defused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<std::pair<QByteArray, QByteArray>> messages = {
+            {"", MO_HEADER}, {"Bonjour", "Hallo"}, {"Leçons", "Lektionen"}};
+        QTest::newRow("hash table of size 2") << make_mo(messages, 2);
+        QTest::newRow("hash table of size 1") << make_mo(messages, 1);
+        const QByteArray deep = "Plural-Forms: nplurals=2; plural=" + QByteArray(100000, '(') + "n"
+            + QByteArray(100000, ')') + ";\n";
+        QTest::newRow("plural formula nested 100 000 deep")
+            << make_mo({{"", MO_HEADER + deep}, {"Bonjour", "Hallo"}, {"Leçons", "Lektionen"}});
+    }
+    void catalogue_traps_for_the_library_are_defused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir root;
+        place(root.path(), QStringLiteral("de"), bytes);
+        set_locale_dir(root.path());
+
+        const auto catalogue = set_language(QStringLiteral("de"));
+        QCOMPARE(catalogue->files().size(), 1);
+        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Hallo"));
+        QCOMPARE(_(QStringLiteral("Leçons")), QStringLiteral("Lektionen"));
+        QCOMPARE(_(QStringLiteral("Absent")), QStringLiteral("Absent"));
+        // The file itself is never changed.
+        QCOMPARE(read_file(catalogue->files().first()), bytes);
     }
 
     void language_names_never_leave_the_locale_folder_data()

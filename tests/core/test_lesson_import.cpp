@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -15,6 +16,8 @@ using clavora::test::TempHome;
 using clavora::test::lessons_folder;
 using clavora::test::file_names_of;
 using clavora::test::write_file;
+using clavora::test::make_fifo;
+using clavora::test::make_sparse_file;
 
 namespace {
 
@@ -164,6 +167,45 @@ private slots:
                 QCOMPARE(error.message(), QStringLiteral("Impossible de lire le fichier (encodage non reconnu)."));
             }
         }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void import_of_a_pipe_a_device_or_a_huge_file_is_refused_at_once_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = QStringLiteral("Impossible de lire le fichier (encodage non reconnu).");
+        QTest::newRow("named pipe") << "fifo" << unreadable;
+        QTest::newRow("/dev/zero") << "zero" << unreadable;
+        QTest::newRow("larger than 64 MiB") << "large" << "Impossible de lire le fichier : il dépasse 64 Mio.";
+    }
+    void import_of_a_pipe_a_device_or_a_huge_file_is_refused_at_once()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QString source = home.path() + QStringLiteral("/source.txt");
+        if (kind == "fifo") {
+            if (!make_fifo(source))
+                QSKIP("no named pipes here");
+        } else if (kind == "zero") {
+            source = QStringLiteral("/dev/zero");
+            if (!QFileInfo::exists(source) || QFileInfo(source).isFile())
+                QSKIP("no /dev/zero device here");
+        } else {
+            QVERIFY(make_sparse_file(source, (qint64(64) << 20) + 1));
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            LessonManager(dir).import_txt(source);
+            QFAIL("imported");
+        } catch (const LessonError& error) {
+            QCOMPARE(error.message(), message);
+        }
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 

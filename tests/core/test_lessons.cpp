@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -16,6 +17,8 @@ using namespace clavora;
 using clavora::test::TempHome;
 using clavora::test::lessons_folder;
 using clavora::test::file_names_of;
+using clavora::test::make_fifo;
+using clavora::test::make_sparse_file;
 using clavora::test::names_of;
 using clavora::test::write_file;
 
@@ -507,6 +510,53 @@ private slots:
         if (!make_unreadable(dir + QStringLiteral("/secret.txt")))
             QSKIP("this process reads files without read permission (root)");
         QCOMPARE(names_of(LessonManager(dir).get_all()), QStringList({"Ok"}));
+    }
+
+    // Entries that once froze the window or exhausted memory are left out at once.
+    void entries_that_are_no_text_file_are_left_out_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo" << "ce n'est pas un fichier ordinaire";
+        QTest::newRow("link to a named pipe") << "fifo link" << "ce n'est pas un fichier ordinaire";
+        QTest::newRow("link to /dev/zero") << "zero" << "ce n'est pas un fichier ordinaire";
+        QTest::newRow("larger than 64 MiB") << "large" << "il dépasse 64 Mio";
+    }
+    void entries_that_are_no_text_file_are_left_out()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QVERIFY(write_file(dir + QStringLiteral("/ok.txt"), "# Leçon 1 - Ok\nx"));
+        const QString path = dir + QStringLiteral("/piege.txt");
+        if (kind == "fifo") {
+            if (!make_fifo(path))
+                QSKIP("no named pipes here");
+        } else if (kind == "fifo link") {
+            if (!make_fifo(home.path() + QStringLiteral("/tube")))
+                QSKIP("no named pipes here");
+            QVERIFY(QFile::link(home.path() + QStringLiteral("/tube"), path));
+        } else if (kind == "zero") {
+            const QFileInfo zero(QStringLiteral("/dev/zero"));
+            if (!zero.exists() || zero.isFile())
+                QSKIP("no /dev/zero device here");
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QVERIFY(make_sparse_file(path, (qint64(64) << 20) + 1));
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        const LessonManager manager(dir);
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Ok"}));
+        try {
+            manager.get_by_file(QStringLiteral("piege.txt"));
+            QFAIL("a lesson was made of it");
+        } catch (const LessonError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Impossible d'ouvrir la leçon piege.txt : ") + reason);
+        }
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void get_by_file_stays_inside_the_folder_data()

@@ -425,6 +425,25 @@ private slots:
         QVERIFY(!window);
     }
 
+    void closing_with_an_unwritable_configuration_says_so_once_and_closes()
+    {
+        Program p;
+        p.start();
+        QPointer<ClavoraApp> window = p.app.release();
+        const QString config = p.home.app_dir() + "/config.json";
+        QVERIFY(QDir().mkpath(config));  // a folder where the file should be
+        window->show();
+        window->close();
+        QCOMPARE(p.prompts.kinds(), QStringList{"error"});
+        const QString text = p.prompts.shown[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Impossible d'écrire le fichier de configuration %1 : ")
+                                     .arg(QDir::toNativeSeparators(config))),
+                 qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("Impossible")), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
+    }
+
     void start_up_failure_is_shown_and_touches_no_file_data()
     {
         QTest::addColumn<QString>("damage");

@@ -1,4 +1,5 @@
 #include "practice_fixture.h"
+#include <QDir>
 
 #include <QStyleOptionButton>
 
@@ -291,6 +292,23 @@ private slots:
         QTRY_COMPARE(p.frame->vkb->scale(), 1.0);
         QCOMPARE(next->size(), QSize(108, 48));
         QTRY_COMPARE(room->height(), 5 * 52 + 10);
+    }
+
+    void setting_that_cannot_be_written_is_one_sentence_with_the_reason()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("a b c")));
+        QVERIFY(QDir().mkpath(p.config->config_path));  // a folder where the file should be
+        p.frame->vkb_check->click();
+
+        QCOMPARE(p.app.fake_prompts.kinds(), QStringList({"warning"}));
+        QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Réglage non enregistré"));
+        const QString text = p.app.fake_prompts.shown[0].text;
+        const QString head = QStringLiteral("Impossible d'écrire le fichier de configuration %1 : ")
+                                 .arg(QDir::toNativeSeparators(p.config->config_path));
+        QVERIFY2(text.startsWith(head) && text.size() > head.size(), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("Impossible")), 1);
+        QCOMPARE(text.count(QStringLiteral("config.json")), 1);
     }
 
     void check_boxes_store_their_settings()

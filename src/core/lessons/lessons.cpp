@@ -1,5 +1,6 @@
 #include "core/lessons/lessons.h"
 
+#include "core/file_read.h"
 #include "core/i18n.h"
 #include "core/lessons/text_decode.h"
 
@@ -139,17 +140,13 @@ LessonError::LessonError(const QString& message)
 Lesson::Lesson(const QString& path)
     : filepath(path), filename(QFileInfo(path).fileName())
 {
-    QFile file(path);
-    const auto fail = [&] {
-        return LessonError(fill(_("Impossible d'ouvrir la leçon {file} : {reason}"),
-                                {{QStringLiteral("file"), filename},
-                                 {QStringLiteral("reason"), file.errorString()}}));
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        throw fail();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw fail();
+    const FileRead read = read_regular_file(path, LESSON_SIZE_LIMIT);
+    if (!read.ok()) {
+        throw LessonError(fill(_("Impossible d'ouvrir la leçon {file} : {reason}"),
+                               {{QStringLiteral("file"), filename},
+                                {QStringLiteral("reason"), read_failure_text(read, LESSON_SIZE_LIMIT)}}));
+    }
+    const QByteArray& bytes = read.bytes;
 
     // Files that are not valid UTF-8 are almost always Latin-1 or Windows-1252 written by an
     // older editor; reading the whole file as Latin-1 keeps their accented letters.
@@ -275,13 +272,15 @@ std::optional<Lesson> LessonManager::get_by_file(const QString& filename) const
 
 QString LessonManager::import_txt(const QString& filepath) const
 {
-    QFile source(filepath);
-    if (!source.open(QIODevice::ReadOnly))
+    // A pipe or a device chosen in the file chooser is refused before anything waits on it.
+    const FileRead read = read_regular_file(filepath, LESSON_SIZE_LIMIT);
+    if (read.failure == FileRead::Failure::TooLarge) {
+        throw LessonError(fill(_("Impossible de lire le fichier : il dépasse {size} Mio."),
+                               {{QStringLiteral("size"), QString::number(LESSON_SIZE_LIMIT >> 20)}}));
+    }
+    if (!read.ok())
         throw LessonError(_("Impossible de lire le fichier (encodage non reconnu)."));
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw LessonError(_("Impossible de lire le fichier (encodage non reconnu)."));
-    source.close();
+    const QByteArray& bytes = read.bytes;
 
     // UTF-8 (with or without a byte-order mark), then Windows-1252, then Latin-1, which takes
     // any byte.

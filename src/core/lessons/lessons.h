@@ -25,7 +25,8 @@ public:
     // An empty lesson held in memory only (no file behind it).
     Lesson() = default;
     // Reads and parses the file at once. Throws LessonError when the file cannot be opened
-    // (missing, no permission, a folder); any content that can be read gives a lesson.
+    // (missing, no permission, a folder), is no regular file once links are followed (a pipe,
+    // a device) or is larger than 64 MiB; any content that can be read gives a lesson.
     explicit Lesson(const QString& filepath);
 
     QString filepath;
@@ -63,7 +64,8 @@ public:
     // Copies a text file into the folder as UTF-8 and returns the new lesson's display name.
     // The copy is named after the source, with ".txt" when the source lacks it and "_1", "_2"...
     // when taken; an existing entry is never overwritten and the source is never changed.
-    // Throws LessonError when the source cannot be read or the copy cannot be written.
+    // Throws LessonError when the source cannot be read (a pipe or a device included, without
+    // waiting on it), is larger than 64 MiB, or the copy cannot be written.
     QString import_txt(const QString& filepath) const;
 
     QString lessons_dir;

@@ -1,5 +1,7 @@
 #include "core/store/config.h"
 
+#include "core/file_read.h"
+#include "core/i18n.h"
 #include "core/lessons/builtin_lessons.h"
 
 #include <QDir>
@@ -13,7 +15,11 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace clavora {
 
@@ -37,7 +43,7 @@ const Config::Entries Config::DEFAULT = {
 };
 
 ConfigError::ConfigError(const QString& message, const QString& path)
-    : std::runtime_error(message.toStdString()), _path(path)
+    : std::runtime_error(message.toStdString()), _message(message), _path(path)
 {
 }
 
@@ -64,16 +70,18 @@ void make_folder(const QString& path)
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (error || !QFileInfo(path).isDir()) {
         const QString reason = error ? QString::fromLocal8Bit(error.message().c_str())
-                                     : QStringLiteral("un fichier porte ce nom");
-        throw ConfigError(QStringLiteral("Impossible de créer le dossier %1 (%2)")
-                              .arg(QDir::toNativeSeparators(path), reason),
+                                     : _(QStringLiteral("un fichier porte déjà ce nom"));
+        throw ConfigError(fill(_(QStringLiteral("Impossible de créer le dossier {path} : {reason}")),
+                               {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
+                                {QStringLiteral("reason"), reason}}),
                           path);
     }
 }
 
 // Writes through a temporary file renamed over the target, so a crash or a full disk never leaves
-// half a file. Text mode gives the platform's line breaks.
-void write_text_file(const QString& path, const QByteArray& utf8)
+// half a file. Text mode gives the platform's line breaks. `message` says what failed, with the
+// placeholders {path} and {reason}; it is already translated.
+void write_text_file(const QString& path, const QByteArray& utf8, const QString& message)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(utf8) == utf8.size()
@@ -81,8 +89,8 @@ void write_text_file(const QString& path, const QByteArray& utf8)
         return;
     const QString reason = file.errorString();
     file.cancelWriting();
-    throw ConfigError(QStringLiteral("Impossible d'écrire le fichier %1 (%2)")
-                          .arg(QDir::toNativeSeparators(path), reason),
+    throw ConfigError(fill(message, {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
+                                     {QStringLiteral("reason"), reason}}),
                       path);
 }
 
@@ -181,17 +189,121 @@ const QVariant* default_of(const QString& key)
     return nullptr;
 }
 
+// Containers nested deeper than this make config.json unreadable. The program writes a flat
+// object; the limit leaves hand-edited members plenty of room while keeping every recursive walk
+// over a value (conversion, copy, writing) shallow.
+constexpr std::size_t MAX_JSON_DEPTH = 64;
+
+// The member list of an object, appended to directly: nlohmann's ordered object looks a key up
+// by walking every member, so building an object of n members through it takes n² steps.
+using Members = Json::object_t::Container;
+
+// Builds the value of config.json. Unlike nlohmann's own builder it refuses nesting beyond
+// MAX_JSON_DEPTH before building anything deep, and it finds repeated keys through a hash table
+// (the last value wins, in the place of the first, as with nlohmann).
+class JsonReader final : public nlohmann::json_sax<Json> {
+public:
+    Json root;  // the value read, once sax_parse has succeeded
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t& value) override { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& name) override
+    {
+        _stack.back().key = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json value;
+        std::unordered_map<std::string, std::size_t> index;  // object members by key
+        std::string key;                                      // of the member being read
+    };
+    std::vector<Frame> _stack;
+
+    bool open(Json container)
+    {
+        if (_stack.size() >= MAX_JSON_DEPTH)
+            return false;
+        _stack.push_back(Frame{std::move(container), {}, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        Json done = std::move(_stack.back().value);
+        _stack.pop_back();
+        return put(std::move(done));
+    }
+
+    bool put(Json value)
+    {
+        if (_stack.empty()) {
+            root = std::move(value);
+            return true;
+        }
+        Frame& frame = _stack.back();
+        if (frame.value.is_array()) {
+            frame.value.get_ref<Json::array_t&>().push_back(std::move(value));
+            return true;
+        }
+        auto& members = static_cast<Members&>(frame.value.get_ref<Json::object_t&>());
+        const auto [at, fresh] = frame.index.try_emplace(frame.key, members.size());
+        if (fresh)
+            members.emplace_back(std::move(frame.key), std::move(value));
+        else
+            members[at->second].second = std::move(value);
+        return true;
+    }
+};
+
+// The JSON value of the bytes, or none when they are not JSON or nest too deep.
+std::optional<Json> parse_config_json(const QByteArray& bytes)
+{
+    JsonReader reader;
+    if (!Json::sax_parse(bytes.cbegin(), bytes.cend(), &reader))
+        return std::nullopt;
+    return std::move(reader.root);
+}
+
 } // namespace
 
 // The settings as JSON, so that members the program does not know (nested objects included)
-// go back to the file exactly as they came.
+// go back to the file exactly as they came. The index keeps a lookup or an update constant-time
+// however many members a hand-edited file brings.
 struct Config::Settings {
     Json values = Json::object();
+    std::unordered_map<std::string, std::size_t> index;
 
     const Json* find(const QString& key) const
     {
-        const auto it = values.find(key.toStdString());
-        return it == values.end() ? nullptr : &*it;
+        const auto it = index.find(key.toStdString());
+        if (it == index.end())
+            return nullptr;
+        return &static_cast<const Members&>(values.get_ref<const Json::object_t&>())[it->second].second;
+    }
+
+    void put(std::string key, Json value)
+    {
+        auto& members = static_cast<Members&>(values.get_ref<Json::object_t&>());
+        const auto [at, fresh] = index.try_emplace(key, members.size());
+        if (fresh)
+            members.emplace_back(std::move(key), std::move(value));
+        else
+            members[at->second].second = std::move(value);
     }
 };
 
@@ -203,7 +315,7 @@ Config::Config()
     make_folder(data_dir);
     make_folder(lessons_dir);
     for (const auto& [key, value] : DEFAULT)
-        _cfg->values[key.toStdString()] = to_json(value);
+        _cfg->put(key.toStdString(), to_json(value));
     load();
     _ensure_builtin_lessons();
 }
@@ -266,7 +378,7 @@ bool Config::get_bool(const QString& key, bool fallback) const
 
 void Config::set(const QString& key, const QVariant& value)
 {
-    _cfg->values[key.toStdString()] = to_json(value);
+    _cfg->put(key.toStdString(), to_json(value));
     save();
 }
 
@@ -276,25 +388,30 @@ void Config::save() const
     // no final line break.
     const std::string text =
         _cfg->values.dump(2, ' ', false, Json::error_handler_t::replace);
-    write_text_file(config_path, QByteArray::fromStdString(text));
+    // A link to a regular file is written through, so a config.json kept elsewhere stays there.
+    // A link to a pipe or a device was never read as settings: the link itself is replaced, since
+    // writing through it would put a file in place of the device (/dev/zero, for a root user).
+    const QFileInfo entry(config_path);
+    if (entry.isSymLink() && entry.exists() && !entry.isFile() && !entry.isDir())
+        QFile::remove(config_path);
+    write_text_file(config_path, QByteArray::fromStdString(text),
+                    _(QStringLiteral("Impossible d'écrire le fichier de configuration {path} : {reason}")));
 }
 
 void Config::load()
 {
-    QFile file(config_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // A pipe, a device or a huge file is as unreadable as a missing one.
+    const FileRead read = read_regular_file(config_path, CONFIG_SIZE_LIMIT);
+    if (!read.ok())
         return;
     // The JSON parser would skip a byte-order mark; such a file is not one we wrote.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (read.bytes.startsWith("\xEF\xBB\xBF"))
         return;
-    const Json parsed = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (!parsed.is_object())
+    std::optional<Json> parsed = parse_config_json(read.bytes);
+    if (!parsed || !parsed->is_object())
         return;
-    for (const auto& [key, value] : parsed.items())
-        _cfg->values[key] = value;
+    for (auto& [key, value] : static_cast<Members&>(parsed->get_ref<Json::object_t&>()))
+        _cfg->put(key, std::move(value));
 }
 
 void Config::_ensure_builtin_lessons() const
@@ -305,7 +422,8 @@ void Config::_ensure_builtin_lessons() const
         // Anything of that name, even a dangling link, is the user's and stays as it is.
         if (info.exists() || info.isSymLink())
             continue;
-        write_text_file(path, QByteArray(lesson.content));
+        write_text_file(path, QByteArray(lesson.content),
+                        _(QStringLiteral("Impossible d'écrire la leçon {path} : {reason}")));
     }
 }
 

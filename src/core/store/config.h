@@ -10,14 +10,17 @@
 
 namespace clavora {
 
-// A folder or file of the application folder could not be created or written. what() is a
-// sentence naming the path; path() is the path alone, for a message of the caller's own.
+// A folder or file of the application folder could not be created or written. message() is
+// the whole sentence for the learner, in the interface language, naming the path and the
+// system's reason; path() is the path alone.
 class ConfigError : public std::runtime_error {
 public:
     ConfigError(const QString& message, const QString& path);
+    const QString& message() const { return _message; }
     const QString& path() const { return _path; }
 
 private:
+    QString _message;
     QString _path;
 };
 
@@ -71,7 +74,8 @@ public:
     void save() const;
 
     // Merges config.json into the settings. A missing, unreadable, non-JSON or non-object file,
-    // or one that begins with a byte-order mark, changes nothing.
+    // one that begins with a byte-order mark, nests containers more than 64 deep, is larger than
+    // 16 MiB or is no regular file (a pipe, a device) changes nothing.
     void load();
 
     // The application folder, created with its parents when missing. Throws ConfigError.

@@ -90,9 +90,7 @@ void PracticeFrame::_store_setting(const QString& key, const QVariant& value)
         app->config_mgr->set(key, value);
     } catch (const ConfigError& e) {
         // The setting holds for this run; the learner must know it will not survive a restart.
-        app->prompts->warning(this, _("Réglage non enregistré"),
-                              fill(_("Impossible d'écrire le fichier de configuration : {reason}"),
-                                   {{QStringLiteral("reason"), QString::fromUtf8(e.what())}}));
+        app->prompts->warning(this, _("Réglage non enregistré"), e.message());
     }
 }
 

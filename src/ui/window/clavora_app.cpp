@@ -63,7 +63,7 @@ void ClavoraApp::_open_stores()
     try {
         _config = std::make_unique<Config>();
     } catch (const ConfigError& e) {
-        throw StartupError(QString::fromStdString(e.what()), e.path());
+        throw StartupError(e.message(), e.path());
     }
     config_mgr = _config.get();
     set_language(_config->get_string(QStringLiteral("language")));
@@ -252,7 +252,7 @@ void ClavoraApp::on_close()
         config_mgr->save();
     } catch (const ConfigError& e) {
         // Every setting was written when it changed; closing goes on.
-        _show_error(QString::fromStdString(e.what()));
+        _show_error(e.message());
     }
     destroy_window();
 }

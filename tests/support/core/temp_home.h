@@ -34,4 +34,10 @@ QString data_path(const QString& relative);
 QByteArray read_file(const QString& path);
 bool write_file(const QString& path, const QByteArray& bytes);
 
+// A named pipe at `path`, with its folder; false where the system has none (or it failed).
+// Opening it for reading waits for a writer, which is how a careless reader freezes.
+bool make_fifo(const QString& path);
+// A file of `size` zero bytes that takes no room on disk (where the file system allows it).
+bool make_sparse_file(const QString& path, qint64 size);
+
 } // namespace clavora::test

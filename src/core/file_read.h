@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace clavora {
+
+// The files the program reads lie in folders the learner fills by hand: an entry there may be a
+// named pipe (opening it waits for a writer for ever), a link to /dev/zero (reading it never
+// ends) or a file of many gigabytes. These limits admit any real text with a wide margin.
+inline constexpr qint64 LESSON_SIZE_LIMIT = qint64(64) << 20;     // 64 MiB
+inline constexpr qint64 CONFIG_SIZE_LIMIT = qint64(16) << 20;     // 16 MiB
+inline constexpr qint64 CATALOGUE_SIZE_LIMIT = qint64(64) << 20;  // 64 MiB
+
+struct FileRead {
+    enum class Failure {
+        None,
+        CannotOpen,  // missing, no permission, a folder...
+        NotAFile,    // a pipe, a device, a socket (after following links)
+        TooLarge,    // larger than the limit asked for
+        ReadError    // opened, but a read failed
+    };
+
+    QByteArray bytes;  // the whole content when failure is None
+    Failure failure = Failure::None;
+    QString reason;    // the system's reason for CannotOpen and ReadError; empty otherwise
+
+    bool ok() const { return failure == Failure::None; }
+};
+
+// Reads a whole regular file (links followed) of at most `limit` bytes, without ever waiting on
+// a pipe or reading a device.
+FileRead read_regular_file(const QString& path, qint64 limit);
+
+// The failure of `read` as a short clause for the learner, in the interface language:
+// the system's reason, "ce n'est pas un fichier ordinaire", or "il dépasse 64 Mio".
+QString read_failure_text(const FileRead& read, qint64 limit);
+
+} // namespace clavora
