@@ -117,8 +117,8 @@ struct Program {
         app.setWindowState(Qt::WindowNoState);
     }
 
-    LessonSelector* lessons() const { return dynamic_cast<LessonSelector*>(app.pages.value(QStringLiteral("lessons"))); }
-    PracticeFrame* free_page() const { return dynamic_cast<PracticeFrame*>(app.pages.value(QStringLiteral("free"))); }
+    LessonSelector* lessons() { return dynamic_cast<LessonSelector*>(app.pages.value(QStringLiteral("lessons"))); }
+    PracticeFrame* free_page() { return dynamic_cast<PracticeFrame*>(app.pages.value(QStringLiteral("free"))); }
 };
 
 } // namespace

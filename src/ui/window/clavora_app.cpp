@@ -219,7 +219,8 @@ void ClavoraApp::toggle_fullscreen_practice()
     sidebar->setVisible(!*_fullscreen);
     if (current_page == QStringLiteral("lessons"))
         set_lessons_panel_hidden(pages.value(QStringLiteral("lessons")), *_fullscreen);
-    for (QWidget* page : std::as_const(pages))
+    // Pages not built yet read the mode when they are.
+    for (QWidget* page : pages.built_pages())
         if (auto* hooks = dynamic_cast<PageHooks*>(page))
             hooks->fullscreen_changed();
 }
