@@ -55,16 +55,16 @@ struct CascadeRun {
         return last;
     }
 
-    KeyOutcome key(const QString& ch)
+    CascadeKeyOutcome key(const QString& ch)
     {
         const char32_t c = ch.isEmpty() ? 0 : ch.toUcs4().front();
         return model.on_key(ch, key_name_for_char(c));
     }
 
     // Types each character as one key; returns the outcome of the last.
-    KeyOutcome type(const QString& text)
+    CascadeKeyOutcome type(const QString& text)
     {
-        KeyOutcome last;
+        CascadeKeyOutcome last;
         for (const QChar c : text)
             last = key(QString(c));
         return last;

@@ -4,7 +4,7 @@
 
 using namespace clavora;
 using namespace clavora::test;
-using Verdict = KeyOutcome::Verdict;
+using Verdict = CascadeKeyOutcome::Verdict;
 
 namespace {
 
@@ -76,7 +76,7 @@ private slots:
         for (int i = 0; i < 9; ++i)
             catch_next(g);
         g.model.spawn_word(g.width, g.height);
-        const KeyOutcome out = g.type("ab");
+        const CascadeKeyOutcome out = g.type("ab");
         QCOMPARE(out.caught, std::optional<QString>("ab"));
         QCOMPARE(out.level_up_from, std::optional<int>(1));
         QCOMPARE(g.model.level(), 2);
@@ -100,7 +100,7 @@ private slots:
         g.key("b");  // both want "b": the lower one
         QCOMPARE(g.word(0).typed, QStringLiteral("ab"));
         QCOMPARE(g.word(1).typed, QStringLiteral("a"));
-        const KeyOutcome out = g.type("bd");
+        const CascadeKeyOutcome out = g.type("bd");
         QCOMPARE(out.caught, std::optional<QString>("abd"));
         QCOMPARE(g.word(0).typed, QStringLiteral("ab"));  // partly typed words keep their prefix
         QCOMPARE(g.model.total_chars(), 5);
@@ -264,8 +264,7 @@ private slots:
         QVERIFY(!g.model.schedule_spawn(g.width, g.height));
     }
 
-    // "ab" at 20 points: the placement estimates a cloud of 2 x 13 + 96 = 122 by 76; a word on
-    // screen has its measured cloud, 2 x 10 + 96 = 116 wide. The first word is placed at
+    // "ab" at 20 points: a cloud of 2 x 10 + 96 = 116 by 76. The first word is placed at
     // `first_x`; the draws for the second word follow.
     void spawn_placement_data()
     {
@@ -277,7 +276,7 @@ private slots:
         QTest::newRow("free at once") << 100 << 0 << QList<int>{400} << 400 << 1;
         QTest::newRow("overlap, then free") << 100 << 0 << QList<int>{150, 400} << 400 << 2;
         QTest::newRow("gap of 14 on the right is too small") << 100 << 0 << QList<int>{230, 231} << 231 << 2;
-        QTest::newRow("gap of 14 on the left is too small") << 300 << 0 << QList<int>{164, 163} << 163 << 2;
+        QTest::newRow("gap of 14 on the left is too small") << 300 << 0 << QList<int>{170, 169} << 169 << 2;
         QTest::newRow("first word fell out of the way") << 100 << 322 << QList<int>{100} << 100 << 1;
         QTest::newRow("not quite out of the way") << 100 << 321 << QList<int>{100, 600} << 600 << 2;
         QList<int> crowded(20, 120);
@@ -311,11 +310,11 @@ private slots:
     {
         CascadeRun<> g("ab ab");
         g.model.start(1);
-        g.model.spawn_word(800, 600);  // draws at the upper bound: W - cw - 10
-        QCOMPARE(g.word(0).x, 800 - 122 - 10);
+        g.model.spawn_word(800, 600);  // draws at the upper bound: W - cloud width - 10
+        QCOMPARE(g.word(0).x, 800 - 116 - 10);
         g.model.spawn_word(150, 600);  // narrower than 400 counts as 400
-        QCOMPARE(g.word(1).x, 400 - 122 - 10);
-        CascadeRun<> wide("anticonstitutionnellement anticonstitutionnellement");
+        QCOMPARE(g.word(1).x, 400 - 116 - 10);
+        CascadeRun<> wide("abcdefghijklmnopqrstuvwxyzabcdef abcdefghijklmnopqrstuvwxyzabcdef");
         wide.model.start(1);
         wide.model.spawn_word(400, 600);  // wider than the area: at the left edge
         QCOMPARE(wide.word(0).x, 10);

@@ -198,11 +198,12 @@ void CascadeModel::spawn_word(int width, int height)
     const QString text = _pool[std::size_t(_pool_idx) % _pool.size()];
     ++_pool_idx;
 
-    WordFont font = word_font ? word_font() : WordFont{};
-    const int fs = font.size;
-    const int cw = int(text.size()) * int(fs * 0.65) + 2 * CLOUD_PAD_X;
-    const int ch = fs + 2 * CLOUD_PAD_Y;
     const QString color = _random.choice(WORD_COLORS);
+    FallingWord word(text, 0, h, color, word_font ? word_font() : WordFont{}, _scene.text_width);
+    // The cloud's measured width keeps long words inside the play area; the character-count
+    // estimate runs short of the real glyphs at screen resolution.
+    const int cw = word.cloud_w;
+    const int ch = word.cloud_h;
 
     const int hi = std::max(10, w - cw - 10);
     const auto collides = [&](int x) {
@@ -222,23 +223,23 @@ void CascadeModel::spawn_word(int width, int height)
     // After 20 tests that all collide, the next draw is taken as it is.
     for (int test = 0; test < 20 && collides(x); ++test)
         x = _random.randint(10, hi);
-
-    _words.emplace_back(text, x, h, color, std::move(font), _scene.text_width);
+    word.x = x;
+    _words.push_back(std::move(word));
 }
 
-KeyOutcome CascadeModel::on_key(const QString& ch, const QString& key_name)
+CascadeKeyOutcome CascadeModel::on_key(const QString& ch, const QString& key_name)
 {
-    KeyOutcome outcome;
+    CascadeKeyOutcome outcome;
     if (ch.isEmpty() || is_control_text(ch) || ignored_key_names().contains(key_name) || !_running)
         return outcome;
     ++_total_chars;
     const std::optional<std::size_t> receiver = _lowest(
         [&](const FallingWord& w) { return !w.exploding && w.next_char() == ch; });
     if (!receiver) {
-        outcome.verdict = KeyOutcome::Verdict::Wrong;
+        outcome.verdict = CascadeKeyOutcome::Verdict::Wrong;
         return outcome;
     }
-    outcome.verdict = KeyOutcome::Verdict::Taken;
+    outcome.verdict = CascadeKeyOutcome::Verdict::Taken;
     FallingWord& word = _words[*receiver];
     word.type_char(ch);
     ++_correct_chars;

@@ -25,7 +25,7 @@ struct TickOutcome {
 };
 
 // What a key did.
-struct KeyOutcome {
+struct CascadeKeyOutcome {
     enum class Verdict { Ignored, Taken, Wrong };
     Verdict verdict = Verdict::Ignored;
     std::optional<QString> caught;    // the word this key completed
@@ -73,7 +73,7 @@ public:
     // Creates and places one word.
     void spawn_word(int width, int height);
     // A key typed in the entry: its character (empty for keys that produce none) and its name.
-    KeyOutcome on_key(const QString& ch, const QString& key_name);
+    CascadeKeyOutcome on_key(const QString& ch, const QString& key_name);
 
     // The festive period: 15 December to 8 January, both included.
     static bool is_noel(const QDate& day);

@@ -98,11 +98,13 @@ void CascadeScene::draw_word(DisplayList& canvas, const FallingWord& word, bool 
             LAYER_WORD);
 }
 
-void draw_ground_flash(DisplayList& canvas, int width, int height)
+void draw_ground_flash(DisplayList& canvas, int width, int height, const QString& own_tag)
 {
     Item& flash = canvas.rectangle({0, double(height - GROUND_H)}, {double(width), double(height)},
                                    rgb(DANGER_RED));
     flash.tags = {LAYER_GROUND, TAG_GROUND_FLASH};
+    if (!own_tag.isEmpty())
+        flash.tags.push_back(own_tag);
 }
 
 void draw_cloud_shapes(DisplayList& canvas, int x, int y, int w, int h)

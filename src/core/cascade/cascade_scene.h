@@ -42,8 +42,9 @@ private:
     int _measure(const QString& text, const FontSpec& font, int estimate) const;
 };
 
-// The red rectangle over the ground band when a word is missed, in the `ground` layer.
-void draw_ground_flash(DisplayList& canvas, int width, int height);
+// The red rectangle over the ground band when a word is missed, in the `ground` layer and under
+// `own_tag` too when given, so that this one flash can be taken away later.
+void draw_ground_flash(DisplayList& canvas, int width, int height, const QString& own_tag = {});
 
 // A cloud of six ellipses in the box, border first then fill, in the `word` layer.
 void draw_cloud_shapes(DisplayList& canvas, int x, int y, int w, int h);
