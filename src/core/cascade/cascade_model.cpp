@@ -155,7 +155,7 @@ TickOutcome CascadeModel::game_loop(DisplayList& canvas, int width, int height)
     for (const std::size_t i : missed) {
         outcome.missed.push_back(_words[i].text);
         remove[i] = true;
-        if (_word_missed(i))
+        if (_word_missed())
             outcome.game_over = true;
     }
     std::size_t i = 0;
@@ -163,9 +163,8 @@ TickOutcome CascadeModel::game_loop(DisplayList& canvas, int width, int height)
     return outcome;
 }
 
-bool CascadeModel::_word_missed(std::size_t index)
+bool CascadeModel::_word_missed()
 {
-    (void)index;
     ++_words_missed;
     // Two words can land in the same tick: the game ends once, and the lives stop at zero.
     if (_lives <= 0)

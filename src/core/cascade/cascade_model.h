@@ -104,8 +104,9 @@ public:
 
 private:
     void _word_caught(FallingWord& word);
-    // A word reached the ground; true when that was the last life.
-    bool _word_missed(std::size_t index);
+    // A word reached the ground (the caller takes it out of the list); true when that was the
+    // last life.
+    bool _word_missed();
     std::optional<std::size_t> _target() const;
     std::optional<std::size_t> _lowest(const std::function<bool(const FallingWord&)>& eligible) const;
 
