@@ -3,11 +3,15 @@
 #include "database_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 
 #ifdef __linux__
 #include <linux/capability.h>
@@ -374,6 +378,45 @@ private slots:
         QCOMPARE(db.get_lesson_progress("01.txt")->attempts, 1);
         save(db, "01.txt", 200, 99.0);
         QCOMPARE(db.get_lesson_progress("01.txt")->attempts, 2);
+    }
+
+    void another_programs_hold_is_waited_out_only_briefly()
+    {
+        Home h;
+        Database db(h.dir, h.clock);
+
+        // Another program writes for a moment (as a second Clavora storing a result would):
+        // the save waits for it instead of failing.
+        std::promise<void> taken;
+        std::thread other([&] {
+            sqlite::Connection c(h.file(), sqlite::Connection::Mode::ReadWrite);
+            c.exec("BEGIN EXCLUSIVE");
+            taken.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            c.exec("ROLLBACK");
+        });
+        taken.get_future().wait();
+        std::optional<QString> failure;
+        try {
+            save(db, "01.txt", 150, 92.0);
+        } catch (const DatabaseError& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        other.join();
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QCOMPARE(db.get_global_stats().sessions, 1);
+
+        // A hold that lasts makes the operation fail soon: the window is frozen for a blink,
+        // not until the other program is done.
+        sqlite::Connection locker(h.file(), sqlite::Connection::Mode::ReadWrite);
+        locker.exec("BEGIN EXCLUSIVE");
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.get_global_stats());
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        waited.restart();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, save(db, "01.txt", 200, 99.0));
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
     }
 
     void file_removed_after_opening_is_not_recreated_empty()

@@ -333,7 +333,8 @@ private slots:
         p.type(QStringLiteral("c"), 2);
         QVERIFY(!p.frame->result_frame->isHidden());
         QCOMPARE(p.frame->result_frame->title_lbl->text(), QStringLiteral("Terminé !  🏆 Excellent !"));
-        QCOMPARE(p.app.fake_prompts.kinds(), QStringList({"error"}));
+        // The learner is offered another try (declined here).
+        QCOMPARE(p.app.fake_prompts.kinds(), QStringList({"retry"}));
         QCOMPARE(p.app.fake_prompts.shown[0].title, QStringLiteral("Résultat non enregistré"));
         const QString text = p.app.fake_prompts.shown[0].text;
         const QString lead = QStringLiteral("Le résultat de cet exercice n'a pas pu être enregistré : ");

@@ -45,6 +45,7 @@ Connection::Connection(const QString& path, Mode mode)
     // Extended codes tell a read-only folder from a read-only file, and a fresh file
     // from a damaged one.
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
 }
 
 Connection::~Connection()

@@ -30,6 +30,12 @@ private:
 
 class Statement;
 
+// How long a connection waits for another program to let go of the file before failing with
+// "database is locked". Every operation runs on the GUI thread, so this is how long a busy file
+// can freeze the window per operation: long enough to ride out another program's short write,
+// short enough that the learner never waits on a file that stays held.
+inline constexpr int BUSY_TIMEOUT_MS = 250;
+
 class Connection {
 public:
     enum class Mode {
@@ -37,7 +43,8 @@ public:
         ReadWriteCreate  // an absent file is created empty
     };
 
-    // Opens the file at `path` (a plain path: URI forms are not interpreted). Throws Error.
+    // Opens the file at `path` (a plain path: URI forms are not interpreted), waiting at most
+    // BUSY_TIMEOUT_MS for a lock held elsewhere. Throws Error.
     Connection(const QString& path, Mode mode);
     ~Connection();
     Connection(const Connection&) = delete;

@@ -1,8 +1,11 @@
 #include "ui/common/prompts.h"
 
+#include "core/i18n.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace clavora {
 
@@ -18,6 +21,18 @@ void QtPrompts::message(QWidget* parent, Icon icon, const QString& title, const 
 bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    // Our own words on the buttons: Qt's standard ones would stay in English.
+    QPushButton* retry = box.addButton(_(QStringLiteral("Réessayer")), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(_(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == retry;
 }
 
 QString QtPrompts::open_file(QWidget* parent, const QString& title, const QString& filter)

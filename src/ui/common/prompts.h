@@ -30,6 +30,8 @@ public:
 
     // Yes/No question; true for yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Something failed that may work a moment later: "Réessayer" or "Annuler"; true to try again.
+    virtual bool ask_retry(QWidget* parent, const QString& title, const QString& text) = 0;
 
     // File and folder choosers; an empty text means the learner cancelled.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -47,6 +49,7 @@ class QtPrompts : public Prompts {
 public:
     void message(QWidget* parent, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_retry(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,
                       const QString& filter) override;

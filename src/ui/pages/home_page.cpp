@@ -3,13 +3,15 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/text_format.h"
+#include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
-#include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace clavora {
 
@@ -125,17 +127,24 @@ QWidget* HomePage::_build_card(QWidget* parent, const QString& key, const QStrin
 
 void HomePage::refresh()
 {
-    try {
-        const GlobalStats stats = _app->db->get_global_stats();
-        home_stat_widgets[QStringLiteral("sessions_count")]->setText(QString::number(stats.sessions));
-        home_stat_widgets[QStringLiteral("best_wpm")]->setText(QString::number(stats.best_cpm));
-        home_stat_widgets[QStringLiteral("avg_accuracy")]->setText(percent(stats.avg_accuracy));
-        home_stat_widgets[QStringLiteral("total_time")]->setText(format_duration(stats.total_seconds));
-        _fill_recent();
-    } catch (const DatabaseError& e) {
-        // A locked or damaged file must not take the program down with it.
-        _app->prompts->error(window(), _(QStringLiteral("Erreur")), e.reason());
+    GlobalStats stats;
+    QList<RecentSession> sessions;
+    const bool read = run_database_action(window(), *_app->prompts, [&] {
+        stats = _app->db->get_global_stats();
+        sessions = _app->db->get_recent_sessions(5);
+    });
+    if (!read) {
+        // Figures from before (perhaps of another profile) must not pass for the current ones.
+        for (QLabel* value : std::as_const(home_stat_widgets))
+            value->setText(QStringLiteral("—"));
+        _clear_recent();
+        return;
     }
+    home_stat_widgets[QStringLiteral("sessions_count")]->setText(QString::number(stats.sessions));
+    home_stat_widgets[QStringLiteral("best_wpm")]->setText(QString::number(stats.best_cpm));
+    home_stat_widgets[QStringLiteral("avg_accuracy")]->setText(percent(stats.avg_accuracy));
+    home_stat_widgets[QStringLiteral("total_time")]->setText(format_duration(stats.total_seconds));
+    _fill_recent(sessions);
 }
 
 QWidget* HomePage::_build_row(const QString& name, const QStringList& cells, const QFont& font,
@@ -158,13 +167,17 @@ QWidget* HomePage::_build_row(const QString& name, const QStringList& cells, con
     return row;
 }
 
-void HomePage::_fill_recent()
+void HomePage::_clear_recent()
 {
     // Only labels live in here, never the widget whose handler called us: deleting at once is safe
     // and leaves no stale row behind for whoever looks next.
     qDeleteAll(recent_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void HomePage::_fill_recent(const QList<RecentSession>& sessions)
+{
+    _clear_recent();
     const QString& family = _app->current_font;
-    const QList<RecentSession> sessions = _app->db->get_recent_sessions(5);
     if (sessions.isEmpty()) {
         auto* line = make_label(recent_frame, _(QStringLiteral("Aucune session pour l'instant. Lancez votre première leçon !")),
                                 shell_font(family, 11), _app->color(QStringLiteral("text_dim")),

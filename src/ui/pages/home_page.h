@@ -2,6 +2,7 @@
 
 #include "ui/common/app_context.h"
 
+#include <QList>
 #include <QMap>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class QVBoxLayout;
 namespace clavora {
 
 class FlatButton;
+struct RecentSession;
 
 // The first page: a greeting, four figures of the active profile, two ways into practice and
 // the profile's last five sessions. The figures are read again at each refresh.
@@ -31,7 +33,8 @@ private:
     QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);
     QWidget* _build_row(const QString& name, const QStringList& cells, const QFont& font, const QColor& fg,
                         const QColor& bg, int pady);
-    void _fill_recent();
+    void _clear_recent();
+    void _fill_recent(const QList<RecentSession>& sessions);
 
     AppContext* _app;
     QVBoxLayout* _recent_box = nullptr;

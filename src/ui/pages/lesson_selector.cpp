@@ -3,6 +3,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/text_format.h"
+#include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_frame.h"
 
@@ -242,17 +243,22 @@ QString LessonSelector::progress_icon(const std::optional<LessonProgress>& progr
 
 void LessonSelector::refresh()
 {
+    QMap<QString, LessonProgress> progress;
+    // Without the figures the lessons can still be practised: they are listed all the same.
+    const bool progress_read = run_database_action(window(), *app->prompts,
+                                                   [&] { progress = app->db->get_all_lesson_progress(); });
     {
         // The list is rebuilt in one go; the selection handler runs once, at the end.
         const QSignalBlocker block(listbox);
         listbox->clear();
         lessons = app->lesson_mgr->get_all();
-        const QMap<QString, LessonProgress> progress = app->db->get_all_lesson_progress();
         for (const Lesson& lesson : lessons) {
             const auto found = progress.constFind(lesson.filename);
             const std::optional<LessonProgress> record =
                 found == progress.cend() ? std::nullopt : std::optional<LessonProgress>(*found);
-            listbox->addItem(QStringLiteral("  ") + progress_icon(record) + QStringLiteral("  ") + lesson.name);
+            // Unknown progress gets no icon rather than a false "never played".
+            const QString icon = progress_read ? progress_icon(record) : QString();
+            listbox->addItem(QStringLiteral("  ") + icon + QStringLiteral("  ") + lesson.name);
         }
         if (!lessons.empty())
             listbox->setCurrentRow(0);
@@ -266,10 +272,16 @@ void LessonSelector::refresh()
         info_stats->clear();
         return;
     }
-    _on_select();
+    // The file that just failed is not asked again at once: one message per click is enough.
+    _select_current(progress_read);
 }
 
 void LessonSelector::_on_select()
+{
+    _select_current(true);
+}
+
+void LessonSelector::_select_current(bool read_progress)
 {
     const QList<QListWidgetItem*> items = listbox->selectedItems();
     if (items.isEmpty() || lessons.empty())
@@ -280,14 +292,21 @@ void LessonSelector::_on_select()
     if (row < 0 || row >= static_cast<int>(lessons.size()))
         return;
     selected_lesson = lessons[static_cast<std::size_t>(row)];
-    _fill_info(*selected_lesson);
+    _fill_info(*selected_lesson, read_progress);
 }
 
-void LessonSelector::_fill_info(const Lesson& lesson)
+void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
 {
     info_name->setText(lesson.name);
     info_desc->setText(lesson.description);
-    const std::optional<LessonProgress> record = app->db->get_lesson_progress(lesson.filename);
+    std::optional<LessonProgress> record;
+    if (!read_progress
+        || !run_database_action(window(), *app->prompts,
+                                [&] { record = app->db->get_lesson_progress(lesson.filename); })) {
+        // Unknown figures are left out rather than shown as "never played".
+        info_stats->clear();
+        return;
+    }
     if (record && record->attempts > 0) {
         info_stats->setText(fill(_(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)")),
                                  {{QStringLiteral("cpm"), QString::number(record->best_cpm)},
@@ -303,12 +322,19 @@ void LessonSelector::_on_double_click(QListWidgetItem* item)
 {
     if (!item)
         return;
-    // The launched lesson is the one under the pointer, whatever was selected before.
-    {
-        const QSignalBlocker block(listbox);
-        listbox->setCurrentItem(item);
+    // The launched lesson is the one under the pointer, whatever was selected before. The press
+    // that began the double click has usually selected it already; its figures are not read twice.
+    const int row = listbox->row(item);
+    const bool described = selected_lesson && listbox->currentItem() == item && row >= 0
+        && row < static_cast<int>(lessons.size())
+        && lessons[static_cast<std::size_t>(row)].filename == selected_lesson->filename;
+    if (!described) {
+        {
+            const QSignalBlocker block(listbox);
+            listbox->setCurrentItem(item);
+        }
+        _on_select();
     }
-    _on_select();
     _launch_selected();
 }
 

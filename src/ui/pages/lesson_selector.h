@@ -65,7 +65,8 @@ private:
     QFrame* _build_list_panel();
     QFrame* _build_info_panel(QWidget* parent);
     QFrame* _build_practice_area();
-    void _fill_info(const Lesson& lesson);
+    void _select_current(bool read_progress);
+    void _fill_info(const Lesson& lesson, bool read_progress);
 };
 
 } // namespace clavora

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "ui/common/app_context.h"
+#include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/shell_widgets.h"
 
@@ -73,9 +74,7 @@ void ProfileDialog::_build()
     combo_row->addWidget(combo, 0, Qt::AlignHCenter);
     column->addLayout(combo_row);
     _refresh_list();
-    const int current = combo->findText(app->db->current_user_name(), Qt::MatchExactly);
-    if (current >= 0)
-        combo->setCurrentIndex(current);
+    _show_current_profile();
 
     column->addWidget(make_separator(this, surface2, 30, 6));
 
@@ -164,19 +163,14 @@ std::optional<ProfileChoice> ProfileDialog::wait()
 bool ProfileDialog::_read_users()
 {
     // A locked or damaged database is told to the learner; the dialog stays as it was.
-    try {
-        _users = app->db->get_users();
-        return true;
-    } catch (const DatabaseError& e) {
-        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
-        return false;
-    }
+    return run_database_action(this, *app->prompts, [&] { _users = app->db->get_users(); });
 }
 
 void ProfileDialog::_refresh_list(std::optional<int> show_id)
 {
     if (!_read_users())
         return;
+    _list_read = true;
     combo->clear();
     for (const UserRow& user : _users) {
         combo->addItem(user.name);
@@ -185,8 +179,22 @@ void ProfileDialog::_refresh_list(std::optional<int> show_id)
     }
 }
 
+void ProfileDialog::_show_current_profile()
+{
+    const int current = combo->findText(app->db->current_user_name(), Qt::MatchExactly);
+    if (current >= 0)
+        combo->setCurrentIndex(current);
+}
+
 void ProfileDialog::_select()
 {
+    if (!_list_read) {
+        // The names could not be read when the dialog opened (the file was busy): read them
+        // now and let the learner pick, rather than asking for a choice from an empty list.
+        _refresh_list();
+        _show_current_profile();
+        return;
+    }
     const QString name = combo->currentText().trimmed();
     if (name.isEmpty()) {
         app->prompts->warning(this, _(QStringLiteral("Selection requise")), _(QStringLiteral("Choisissez un profil.")));
@@ -221,12 +229,8 @@ void ProfileDialog::_create()
         }
     }
     int id = 0;
-    try {
-        id = app->db->create_user(name);
-    } catch (const DatabaseError& e) {
-        app->prompts->error(this, _(QStringLiteral("Erreur")), e.reason());
+    if (!run_database_action(this, *app->prompts, [&] { id = app->db->create_user(name); }))
         return;
-    }
     new_entry->clear();
     _refresh_list(id);
 }

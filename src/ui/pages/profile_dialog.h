@@ -58,11 +58,13 @@ private:
     void _on_close();
     void _finish();
     void _refresh_list(std::optional<int> show_id = std::nullopt);
+    void _show_current_profile();
     bool _read_users();
 
     QList<UserRow> _users;
     bool _in_close_request = false;
     bool _closed = false;
+    bool _list_read = false;  // the drop-down list has been filled from the database once
 };
 
 } // namespace clavora

@@ -4,6 +4,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/text_format.h"
+#include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
@@ -247,28 +248,28 @@ void PracticeFrame::_reset_metrics()
 void PracticeFrame::_finish(const ExerciseResult& result)
 {
     _timer_id->stop();
-    std::optional<QString> store_failure;
-    if (result.session && app->db) {
-        const SessionValues& s = *result.session;
-        try {
-            app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors, s.duration_seconds,
-                                  s.chars_typed, _setting_string(QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY")));
-        } catch (const DatabaseError& e) {
-            store_failure = e.reason();
-        } catch (const std::exception& e) {
-            store_failure = QString::fromUtf8(e.what());
-        }
-    }
+    // The figures go on screen first, so they stay in view behind any question about storing them.
     _show_result(result.cpm, result.wpm, result.accuracy, result.elapsed);
     vkb->reset_all();
-    if (store_failure) {
-        // The figures stay on screen; the learner learns they will not be in the statistics.
-        app->prompts->error(this, _("Résultat non enregistré"),
-                            fill(_("Le résultat de cet exercice n'a pas pu être enregistré : {reason}"),
-                                 {{QStringLiteral("reason"), *store_failure}}));
-    }
+    if (result.session && app->db)
+        _store_session(*result.session);
     if (_setting_bool(QStringLiteral("show_congrats"), true) && result.earns_reward())
         _reward_timer->start();
+}
+
+void PracticeFrame::_store_session(const SessionValues& s)
+{
+    const QString layout = _setting_string(QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY"));
+    // A busy or moved file is often free again a moment later: the learner may try again, and
+    // the exercise's own figures are stored unchanged whenever it works.
+    run_database_action_with_retry(
+        this, *app->prompts, _(QStringLiteral("Résultat non enregistré")),
+        _(QStringLiteral("Le résultat de cet exercice n'a pas pu être enregistré : {reason}\n\n"
+                         "Réessayer ? Si vous annulez, ce résultat ne comptera pas dans vos statistiques.")),
+        [&] {
+            app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
+                                  s.duration_seconds, s.chars_typed, layout);
+        });
 }
 
 void PracticeFrame::_launch_reward()

@@ -123,6 +123,7 @@ private:
     void _build_keyboard_section(QLayout* root);
     void _load_exercise_colors();
     void _finish(const ExerciseResult& result);
+    void _store_session(const SessionValues& session);
     void _tick();
     void _flash_key(const QString& ch, const QString& state);
     void _focus_input();

@@ -5,6 +5,8 @@
 #include "core/i18n.h"
 #include "core/lessons/lessons.h"
 #include "core/text_format.h"
+#include "ui/animations/animation_window.h"
+#include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/home_page.h"
 #include "ui/window/page_registry.h"
@@ -25,8 +27,8 @@
 
 namespace clavora {
 
-StartupError::StartupError(const QString& reason, const QString& path)
-    : std::runtime_error(reason.toStdString()), reason(reason), path(path)
+StartupError::StartupError(const QString& reason, const QString& path, bool passing)
+    : std::runtime_error(reason.toStdString()), reason(reason), path(path), passing(passing)
 {
 }
 
@@ -67,7 +69,7 @@ void ClavoraApp::_open_stores()
     try {
         _db = std::make_unique<Database>(_config->data_dir, *clock);
     } catch (const DatabaseError& e) {
-        throw StartupError(e.reason(), e.path());
+        throw StartupError(e.reason(), e.path(), e.kind() == DatabaseError::Kind::Locked);
     }
     db = _db.get();
     _lessons = std::make_unique<LessonManager>(_config->lessons_dir);
@@ -191,13 +193,11 @@ void ClavoraApp::change_profile()
 
 void ClavoraApp::_ask_profile_on_startup()
 {
-    try {
-        if (db->get_users().size() <= 1)
-            return;
-    } catch (const DatabaseError& e) {
-        _show_error(e.reason());
+    qsizetype profiles = 0;
+    if (!run_database_action(this, *prompts, [&] { profiles = db->get_users().size(); }))
         return;
-    }
+    if (profiles <= 1)
+        return;
     // After a quit from the chooser the window is on its way out and there is no choice.
     if (const std::optional<ProfileChoice> choice = prompts->choose_profile(this, this, false))
         set_active_profile(choice->first, choice->second);
@@ -258,10 +258,7 @@ void ClavoraApp::destroy_window()
 
 void ClavoraApp::launch_animation(QWidget* parent, const QString& anim_name, const std::optional<QString>& custom_dir)
 {
-    (void)parent;
-    std::printf("[animation] reward overlay not available yet: %s%s\n", anim_name.toUtf8().constData(),
-                custom_dir ? qPrintable(QStringLiteral(" (") + *custom_dir + QStringLiteral(")")) : "");
-    std::fflush(stdout);
+    clavora::launch_animation(parent, this, anim_name, custom_dir);
 }
 
 void ClavoraApp::_show_error(const QString& text)
@@ -292,16 +289,25 @@ void register_font_substitutions()
 Startup start_clavora(Prompts& prompts, const Clock& clock)
 {
     Startup startup;
-    try {
-        startup.app = std::make_unique<ClavoraApp>(&prompts, &clock);
-    } catch (const StartupError& e) {
-        const QString text = fill(_(QStringLiteral("{reason}\n\nEmplacement : {path}")),
-                                  {{QStringLiteral("reason"), e.reason},
-                                   {QStringLiteral("path"), QDir::toNativeSeparators(e.path)}});
-        prompts.error(nullptr, _(QStringLiteral("Clavora ne peut pas démarrer")), text);
-        startup.exit_code = 1;
+    for (;;) {
+        try {
+            startup.app = std::make_unique<ClavoraApp>(&prompts, &clock);
+            return startup;
+        } catch (const StartupError& e) {
+            const QString title = _(QStringLiteral("Clavora ne peut pas démarrer"));
+            const QString text = fill(_(QStringLiteral("{reason}\n\nEmplacement : {path}")),
+                                      {{QStringLiteral("reason"), e.reason},
+                                       {QStringLiteral("path"), QDir::toNativeSeparators(e.path)}});
+            // Another program holding the file will usually let go: the learner may wait for it
+            // instead of starting Clavora again.
+            if (e.passing && prompts.ask_retry(nullptr, title, text))
+                continue;
+            if (!e.passing)
+                prompts.error(nullptr, title, text);
+            startup.exit_code = 1;
+            return startup;
+        }
     }
-    return startup;
 }
 
 } // namespace clavora

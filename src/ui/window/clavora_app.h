@@ -26,12 +26,14 @@ inline constexpr const char* APP_NAME = "Clavora";
 inline constexpr const char* VERSION = "1.0.0";
 
 // The program could not start: the application folder or the progress database is unusable.
-// `reason` is the translated text for the learner, `path` the folder or file concerned.
+// `reason` is the translated text for the learner, `path` the folder or file concerned;
+// `passing` when waiting may be enough (another program holds the database).
 class StartupError : public std::runtime_error {
 public:
-    StartupError(const QString& reason, const QString& path);
+    StartupError(const QString& reason, const QString& path, bool passing = false);
     QString reason;
     QString path;
+    bool passing = false;
 };
 
 // The main window and the hub every page reaches shared state through: it owns the
@@ -110,7 +112,7 @@ struct Startup {
 };
 
 // Creates the main window; a start-up failure is shown through `prompts` instead of ending the
-// program uncaught.
+// program uncaught. A database held by another program may be tried again ("Réessayer").
 Startup start_clavora(Prompts& prompts, const Clock& clock = system_clock());
 
 } // namespace clavora

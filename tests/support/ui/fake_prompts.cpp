@@ -14,6 +14,14 @@ bool FakePrompts::ask_yes_no(QWidget*, const QString& title, const QString& text
     return yes_no_answers.isEmpty() ? false : yes_no_answers.dequeue();
 }
 
+bool FakePrompts::ask_retry(QWidget*, const QString& title, const QString& text)
+{
+    shown.append({QStringLiteral("retry"), title, text});
+    if (while_retry_asked)
+        while_retry_asked();
+    return retry_answers.isEmpty() ? false : retry_answers.dequeue();
+}
+
 QString FakePrompts::open_file(QWidget*, const QString& title, const QString& filter)
 {
     shown.append({QStringLiteral("open"), title, filter});

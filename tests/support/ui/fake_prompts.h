@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 namespace clavora::test {
 
 // Records every prompt and answers from queues; an empty queue gives the "cancel" answer
@@ -13,13 +15,16 @@ namespace clavora::test {
 class FakePrompts final : public Prompts {
 public:
     struct Shown {
-        QString kind;  // "info", "warning", "error", "question", "open", "save", "folder", "color", "profile"
+        QString kind;  // "info", "warning", "error", "question", "retry", "open", "save", "folder", "color", "profile"
         QString title;
         QString text;
     };
 
     QList<Shown> shown;
     QQueue<bool> yes_no_answers;
+    QQueue<bool> retry_answers;  // true: "Réessayer"
+    // Runs while a retry question is open, before it is answered (say, to let go of a file).
+    std::function<void()> while_retry_asked;
     QQueue<QString> path_answers;
     QQueue<QColor> color_answers;
     QQueue<std::optional<ProfileChoice>> profile_answers;
@@ -27,6 +32,7 @@ public:
 
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+    bool ask_retry(QWidget*, const QString& title, const QString& text) override;
     QString open_file(QWidget*, const QString& title, const QString& filter) override;
     QString save_file(QWidget*, const QString& title, const QString& suggested_name, const QString& filter) override;
     QString choose_folder(QWidget*, const QString& title, const QString& start_dir) override;

@@ -1,0 +1,254 @@
+#include "ui/animations/animation_window.h"
+
+#include "core/animations/animation_catalogue.h"
+#include "core/i18n.h"
+#include "ui/animations/gif_loader.h"
+#include "ui/common/app_context.h"
+#include "ui/common/display_list_painter.h"
+#include "ui/common/flat_button.h"
+#include "ui/common/shell_widgets.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace clavora {
+
+namespace {
+
+const QString CAPTION_TAG = QStringLiteral("caption");
+const QString GIF_TAG = QStringLiteral("gif");
+const QString MESSAGE_TAG = QStringLiteral("message");
+
+struct CaptionChoice {
+    const char* icon;
+    const char* text;
+};
+const CaptionChoice CAPTIONS[] = {
+    {"🎉 ", "Bravo !"}, {"⭐ ", "Excellent !"}, {"🏆 ", "Félicitations !"}, {"👏 ", "Très bien !"},
+};
+
+Color to_color(const QColor& c)
+{
+    return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), std::uint8_t(c.alpha())};
+}
+
+} // namespace
+
+AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QString& name, Random& rng)
+    : QFrame(parent), app(app_), anim_name(name), _rng(rng)
+{
+    setObjectName(QStringLiteral("animation_window"));
+    setAccessibleName(_("Animation de félicitations"));
+    paint_background(this, app->color(QStringLiteral("bg")));
+    if (parent) {
+        setGeometry(0, 0, parent->width(), parent->height());
+        // The window may still be settling (maximising): the overlay keeps covering all of it.
+        parent->installEventFilter(this);
+    }
+    raise();
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    W = width() > 1 ? width() : parent && parent->width() > 1 ? parent->width() : 800;
+    H = height() > 1 ? height() : parent && parent->height() > 1 ? parent->height() : 600;
+
+    canvas = new DisplayListWidget(this);
+    canvas->set_background(app->color(QStringLiteral("bg")));
+    canvas->setGeometry(0, 0, W, H);
+    canvas->installEventFilter(this);
+    canvas->show();
+    _take_size();
+
+    const CaptionChoice& pick = CAPTIONS[_rng.index(std::size(CAPTIONS))];
+    _caption = QString::fromUtf8(pick.icon) + _(QString::fromUtf8(pick.text));
+    canvas->list().text({double(W / 2), 50}, _caption, FontSpec{app->current_font, 28, true},
+                        to_color(app->color(QStringLiteral("accent2"))))
+        .tags = {CAPTION_TAG};
+
+    QFont button_font(app->current_font);
+    button_font.setPointSize(13);
+    close_button = new FlatButton(canvas, {.text = QStringLiteral("✕"), .command = [this] { _close(); },
+                                           .bg = app->color(QStringLiteral("surface2")),
+                                           .fg = app->color(QStringLiteral("text")), .font = button_font,
+                                           .cursor = Qt::PointingHandCursor, .padx = 10, .pady = 4});
+    close_button->setAccessibleName(_("Fermer"));
+    close_button->adjustSize();
+    close_button->move(W - 10 - close_button->width(), 10);
+    close_button->show();
+
+    _dispatch(anim_name);
+    _schedule(AUTO_CLOSE_MS, [this] { _close(); });
+}
+
+AnimationWindow::~AnimationWindow()
+{
+    _running = false;
+    _loader.reset();
+}
+
+void AnimationWindow::_take_size()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (canvas && canvas->width() > 1 && canvas->height() > 1) {
+        W = canvas->width();
+        H = canvas->height();
+    }
+}
+
+void AnimationWindow::_schedule(int delay_ms, std::function<void()> fn)
+{
+    if (!_running)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        if (_running)
+            fn();
+    });
+    timer->start(delay_ms);
+    _after_ids.append(timer);
+}
+
+void AnimationWindow::_close()
+{
+    if (!_running)
+        return;
+    _running = false;
+    for (const QPointer<QTimer>& timer : _after_ids)
+        if (timer)
+            timer->stop();
+    _after_ids.clear();
+    _loader.reset();
+    hide();
+    deleteLater();
+}
+
+bool AnimationWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
+        if (canvas)
+            canvas->setGeometry(rect());
+        return QFrame::eventFilter(watched, event);
+    }
+    if (watched == canvas && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _close();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void AnimationWindow::_dispatch(const QString& name)
+{
+    _take_size();
+    _animation = make_builtin_animation(name, W, H, _rng);
+    if (_animation) {
+        _builtin_step();
+        return;
+    }
+    if ((name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) && QFileInfo(name).isFile()) {
+        _anim_gif(name);
+        return;
+    }
+    _animation = make_builtin_animation(QString::fromUtf8(DEFAULT_ANIMATION), W, H, _rng);
+    _builtin_step();
+}
+
+void AnimationWindow::_builtin_step()
+{
+    if (!_running || !_animation)
+        return;
+    const bool more = _animation->step(canvas->list());
+    canvas->update();
+    if (more)
+        _schedule(_animation->period_ms(), [this] { _builtin_step(); });
+}
+
+void AnimationWindow::_show_message(const QString& text, int y, int size, const QColor& colour)
+{
+    canvas->list().remove_tag(MESSAGE_TAG);
+    canvas->list().text({double(W / 2), double(y)}, text, FontSpec{app->current_font, double(size)},
+                        to_color(colour))
+        .tags = {MESSAGE_TAG};
+    canvas->update();
+}
+
+void AnimationWindow::_anim_gif(const QString& path)
+{
+    if (!gif_supported()) {
+        _show_message(_("Les animations GIF demandent le module GIF de Qt 6.\n"
+                        "Installez la bibliothèque Qt 6 de votre système avec ses formats d'image."),
+                      H / 2 - 30, 12, app->color(QStringLiteral("text_dim")));
+        return;
+    }
+    // A long file would not be decoded within the overlay's five seconds: frames play as they
+    // arrive, and the file loops once all of them are there.
+    _loader = std::make_unique<GifLoader>(
+        path, QSize(W, H), [this](QImage image, int duration) { _gif_frame(std::move(image), duration); },
+        [this](const QString& error) { _gif_done(error); });
+}
+
+void AnimationWindow::_gif_frame(QImage image, int duration)
+{
+    _gif_frames << std::move(image);
+    _gif_durations << duration;
+    if (_gif_frames.size() == 1) {
+        _gif_idx = 0;
+        canvas->images().insert(GIF_TAG, _gif_frames.front());
+        canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
+        canvas->update();
+        _gif_step();
+    } else if (_gif_waiting) {
+        _gif_step();
+    }
+}
+
+void AnimationWindow::_gif_done(const QString& error)
+{
+    _gif_complete = true;
+    if (!error.isEmpty()) {
+        // Frames read before the damage are not shown.
+        _gif_frames.clear();
+        _gif_durations.clear();
+        canvas->list().remove_tag(GIF_TAG);
+        canvas->images().remove(GIF_TAG);
+        _show_message(fill(_("Erreur GIF :\n{error}"), {{QStringLiteral("error"), error}}), H / 2, 11,
+                      app->color(QStringLiteral("error")));
+        return;
+    }
+    if (_gif_waiting)
+        _gif_step();
+}
+
+void AnimationWindow::_gif_step()
+{
+    _gif_waiting = false;
+    if (!_running || _gif_frames.isEmpty())
+        return;
+    const int next = _gif_idx + 1;
+    if (next >= _gif_frames.size() && !_gif_complete) {
+        _gif_waiting = true;
+        return;
+    }
+    _gif_idx = next % _gif_frames.size();
+    canvas->images().insert(GIF_TAG, _gif_frames[_gif_idx]);
+    canvas->update();
+    _schedule(_gif_durations[_gif_idx], [this] { _gif_step(); });
+}
+
+void launch_animation(QWidget* parent, AppContext* app, const QString& anim_name,
+                      const std::optional<QString>& custom_dir)
+{
+    const QString resolved = resolve_animation(anim_name, custom_dir);
+    QWidget* top = app->window_widget() ? app->window_widget() : parent;
+    while (top && top->parentWidget())
+        top = top->parentWidget();
+    if (!top)
+        return;
+    new AnimationWindow(top, app, resolved, system_random());
+}
+
+} // namespace clavora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/animations/builtin_animations.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace clavora {
+
+class AppContext;
+class DisplayListWidget;
+class FlatButton;
+class GifLoader;
+
+// The reward overlay: laid over the whole main window, sidebar included, it plays one built-in
+// animation or the frames of a GIF file under a caption, and closes on a click, on its close
+// button or after five seconds. Every timer it arms dies with it.
+class AnimationWindow : public QFrame {
+    Q_OBJECT
+public:
+    // How long the overlay stays when nobody closes it.
+    static constexpr int AUTO_CLOSE_MS = 5000;
+
+    AnimationWindow(QWidget* parent, AppContext* app, const QString& anim_name, Random& rng);
+    ~AnimationWindow() override;
+
+    AppContext* app;
+    QString anim_name;
+    bool running() const { return _running; }
+    int W = 800, H = 600;
+    DisplayListWidget* canvas = nullptr;
+    FlatButton* close_button = nullptr;
+
+    // The caption drawn at the start, and the animation playing (none for a GIF).
+    QString caption() const { return _caption; }
+    const BuiltinAnimation* animation() const { return _animation.get(); }
+    const QList<QImage>& gif_frames() const { return _gif_frames; }
+    bool gif_complete() const { return _gif_complete; }
+    int gif_index() const { return _gif_idx; }
+
+    void _close();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _dispatch(const QString& name);
+    void _schedule(int delay_ms, std::function<void()> fn);
+    void _take_size();
+    void _builtin_step();
+    void _anim_gif(const QString& path);
+    void _gif_frame(QImage image, int duration);
+    void _gif_done(const QString& error);
+    void _gif_step();
+    void _show_message(const QString& text, int y, int size, const QColor& colour);
+
+    bool _running = true;
+    QList<QPointer<QTimer>> _after_ids;
+    QString _caption;
+    Random& _rng;
+    std::unique_ptr<BuiltinAnimation> _animation;
+    std::unique_ptr<GifLoader> _loader;
+    QList<QImage> _gif_frames;
+    QList<int> _gif_durations;
+    int _gif_idx = 0;
+    bool _gif_complete = false;  // every frame of the file has arrived
+    bool _gif_waiting = false;   // the next frame is due but still being decoded
+};
+
+// Resolves the key, finds the top-level window above `parent` (or above the application's own
+// window) and lays a new overlay on it. The overlay lives until it closes.
+void launch_animation(QWidget* parent, AppContext* app, const QString& anim_name,
+                      const std::optional<QString>& custom_dir);
+
+} // namespace clavora

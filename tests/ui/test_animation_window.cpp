@@ -1,0 +1,207 @@
+#include "core/i18n.h"
+#include "fake_clock.h"
+#include "fake_prompts.h"
+#include "gif_writer.h"
+#include "temp_home.h"
+#include "test_app.h"
+#include "ui/animations/animation_window.h"
+#include "ui/common/display_list_painter.h"
+#include "ui/common/flat_button.h"
+#include "ui/window/clavora_app.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace clavora;
+using namespace clavora::test;
+
+namespace {
+
+// A stand-in main window with a sidebar, as the overlay must cover both.
+struct Window {
+    TestApp app;
+    QWidget* sidebar;
+    QWidget* page;
+
+    Window()
+    {
+        app.window.resize(800, 600);
+        sidebar = new QWidget(&app.window);
+        sidebar->setGeometry(0, 0, 220, 600);
+        page = new QWidget(&app.window);
+        page->setGeometry(220, 0, 580, 600);
+        app.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+    }
+
+    QList<AnimationWindow*> overlays() const
+    {
+        return app.window.findChildren<AnimationWindow*>(Qt::FindDirectChildrenOnly);
+    }
+
+    QPointer<AnimationWindow> launch(const QString& key, const std::optional<QString>& dir = std::nullopt)
+    {
+        const auto before = overlays();
+        launch_animation(page, &app, key, dir);
+        for (AnimationWindow* w : overlays())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    }
+};
+
+QStringList texts_of(const AnimationWindow& w, const QString& tag)
+{
+    QStringList out;
+    for (const Item* item : w.canvas->list().with_tag(tag))
+        out << item->text;
+    return out;
+}
+
+} // namespace
+
+class TestAnimationWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void overlay_covers_the_window_under_a_caption()
+    {
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("Chat amoureux");
+        QVERIFY(overlay);
+        QCOMPARE(overlay->geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(w.app.window.children().last(), overlay.data());  // above the sidebar and the page
+        QCOMPARE(std::make_pair(overlay->W, overlay->H), std::make_pair(800, 600));
+        const QStringList captions{QString::fromUtf8("🎉 Bravo !"), QString::fromUtf8("⭐ Excellent !"),
+                                   QString::fromUtf8("🏆 Félicitations !"), QString::fromUtf8("👏 Très bien !")};
+        QVERIFY(captions.contains(overlay->caption()));
+        QCOMPARE(texts_of(*overlay, "caption"), QStringList{overlay->caption()});
+        const QRect button = overlay->close_button->geometry();
+        QCOMPARE(button.right() + 1, 800 - 10);
+        QCOMPARE(button.top(), 10);
+        // The cat keeps drawing under the caption, which stays.
+        QTRY_VERIFY(overlay->animation()->counter() > 3);
+        QCOMPARE(texts_of(*overlay, "caption").size(), 1);
+    }
+
+    void a_click_anywhere_or_the_button_closes_it_and_stops_its_timers()
+    {
+        Window w;
+        QPointer<AnimationWindow> clicked = w.launch("Feu d'artifice");
+        QTest::mouseClick(clicked->canvas, Qt::LeftButton, {}, QPoint(30, 500));
+        QVERIFY(!clicked || !clicked->running());
+        QTRY_VERIFY(!clicked);
+
+        QPointer<AnimationWindow> buttoned = w.launch(QString::fromUtf8("Étoiles filantes"));
+        QTest::mouseClick(buttoned->close_button, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!buttoned);
+        QTest::qWait(100);  // a step that was due must find nothing to draw on
+        QVERIFY(w.overlays().isEmpty());
+    }
+
+    void it_closes_by_itself_after_five_seconds()
+    {
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch(QString::fromUtf8("Fleur qui s'ouvre"));
+        QTest::qWait(4500);
+        QVERIFY(overlay && overlay->running());
+        QCOMPARE(overlay->animation()->counter(), 101);  // the flower is complete and stays
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay, 2000);
+    }
+
+    void a_second_overlay_lies_on_the_first_and_each_closes_alone()
+    {
+        Window w;
+        QPointer<AnimationWindow> first = w.launch("Tortue applaudit");
+        QPointer<AnimationWindow> second = w.launch("Dragon");  // unknown: fireworks
+        QVERIFY(first && second && first != second);
+        QCOMPARE(w.app.window.children().last(), second.data());
+        QVERIFY(dynamic_cast<const FireworksAnimation*>(second->animation()));
+        QTest::mouseClick(second->canvas, Qt::LeftButton, {}, QPoint(400, 300));
+        QTRY_VERIFY(!second);
+        QVERIFY(first && first->running());
+    }
+
+    void gif_frames_are_scaled_and_loop_with_their_durations()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write_gif(dir.filePath("tall.gif"), 400, 800, {{Qt::red, 5}, {Qt::blue, 0}, {Qt::green, 5}}));
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] tall.gif", dir.path());
+        QVERIFY(overlay);
+        QTRY_VERIFY(overlay->gif_complete());
+        QCOMPARE(overlay->gif_frames().size(), 3);
+        for (const QImage& frame : overlay->gif_frames())
+            QCOMPARE(frame.size(), QSize(250, 500));
+        QCOMPARE(overlay->gif_frames()[1].pixelColor(125, 250), QColor(Qt::blue));
+        // The first step moves straight on to the second frame, then the file loops.
+        QSet<int> seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen.insert(overlay->gif_index()), seen.size() == 3), 3000);
+        const Item* shown = overlay->canvas->list().with_tag("gif").front();
+        QCOMPARE(shown->points.front(), (Point{400, 320}));
+        QVERIFY(!overlay->animation());
+    }
+
+    void a_one_frame_gif_stays_and_a_damaged_one_says_why()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write_gif(dir.filePath("one.GIF"), 100, 100, {{Qt::yellow, 0}}));
+        QFile f(dir.filePath("broken.gif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("GIF89a\x10\x00\x10\x00garbage that is no image at all");
+        f.close();
+
+        Window w;
+        QPointer<AnimationWindow> one = w.launch("[GIF] one.GIF", dir.path());
+        QTRY_VERIFY(one->gif_complete());
+        QCOMPARE(one->gif_frames().size(), 1);
+        QCOMPARE(one->gif_frames()[0].size(), QSize(100, 100));
+        QTest::qWait(300);
+        QCOMPARE(one->gif_index(), 0);
+
+        QPointer<AnimationWindow> bad = w.launch("[GIF] broken.gif", dir.path());
+        QTRY_VERIFY(!texts_of(*bad, "message").isEmpty()
+                    && texts_of(*bad, "message").front().startsWith(QString::fromUtf8("Erreur GIF :\n")));
+        QVERIFY(bad->gif_frames().isEmpty());
+        QVERIFY(bad->canvas->list().with_tag("gif").empty());
+    }
+
+    void closing_while_a_big_gif_decodes_drops_the_work()
+    {
+        QTemporaryDir dir;
+        QList<GifFrameSpec> frames;
+        for (int i = 0; i < 40; ++i)
+            frames << GifFrameSpec{i % 2 ? Qt::red : Qt::blue, 4};
+        QVERIFY(write_gif(dir.filePath("big.gif"), 1200, 900, frames));
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] big.gif", dir.path());
+        QVERIFY(overlay);
+        QTest::mouseClick(overlay->canvas, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!overlay);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(w.overlays().isEmpty());
+    }
+
+    void the_main_window_lays_the_real_overlay()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        app.resize(1000, 700);
+        app.show();
+        QWidget* page = app.pages.value("home");
+        QVERIFY(page);
+        app.launch_animation(page, "Chat amoureux", std::nullopt);
+        const auto overlays = app.findChildren<AnimationWindow*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(overlays.size(), 1);
+        QTRY_COMPARE(overlays.front()->geometry(), app.rect());
+        app.resize(1200, 800);
+        QTRY_COMPARE(overlays.front()->geometry(), app.rect());
+    }
+};
+
+QTEST_MAIN(TestAnimationWindow)
+#include "test_animation_window.moc"
