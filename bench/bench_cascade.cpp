@@ -2,8 +2,8 @@
 // word and particle layers, and the whole play area is painted into an image of a typical
 // window size. A tick comes every 33 ms; it must stay well under a tenth of that.
 //
-// Arguments: falling words, caught words playing their catch effect. The second figure only
-// costs what the catch effects draw: it grows once they draw something.
+// Arguments: falling words, caught words playing their catch effect. The caught words play the
+// two heaviest effects in turn: snow (14 flakes of 19 items) and fireworks (30 sparks).
 #include "core/cascade/cascade_model.h"
 #include "core/clock.h"
 #include "core/random.h"
@@ -59,6 +59,9 @@ struct Game {
             model.spawn_word(WIDTH, HEIGHT);
             for (const QChar c : model.words().back().text)
                 model.on_key(QString(c), QString(c));
+            FallingWord& word = model.words_for_staging().back();
+            word.anim_enabled = true;
+            word.explode_variant = i % 2 ? QStringLiteral("feu_artifice") : QStringLiteral("neige");
         }
         for (int i = 0; i < falling; ++i)
             model.spawn_word(WIDTH, HEIGHT);
@@ -92,7 +95,7 @@ void BM_cascade_tick(benchmark::State& state)
     }
     state.counters["items"] = double(game.canvas.size());
 }
-BENCHMARK(BM_cascade_tick)->Args({6, 0})->Args({6, 6})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_cascade_tick)->Args({6, 0})->Args({6, 2})->Args({6, 6})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

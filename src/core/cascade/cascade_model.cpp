@@ -1,6 +1,6 @@
 #include "core/cascade/cascade_model.h"
 
-#include "core/cascade/catch_effects.h"
+#include "core/cascade/catch_effect.h"
 #include "core/cascade/word_pool.h"
 #include "core/text_format.h"
 
@@ -122,16 +122,10 @@ TickOutcome CascadeModel::game_loop(DisplayList& canvas, int width, int height)
         if (word.exploding) {
             const bool drawn = word.anim_enabled.value_or(true);
             if (drawn) {
-                _effect_scratch.clear();
-                const CatchEffectFrame frame{word.explode_variant, word.explode_t,
-                                             double(word.x + word.cloud_w / 2),
-                                             word.y + word.cloud_h / 2, word.cloud_w, word.cloud_h};
-                draw_catch_effect(_effect_scratch, frame, word.particles, _random);
-                for (Item item : _effect_scratch.items()) {
-                    if (!item.has_tag(LAYER_PARTICLE))
-                        item.tags.push_back(LAYER_PARTICLE);
-                    canvas.add(std::move(item));
-                }
+                CatchEffectState effect{word.explode_variant, word.explode_t, double(word.x), word.y,
+                                        word.cloud_w, word.cloud_h, std::move(word.particles)};
+                draw_explosion(canvas, effect, _random);
+                word.particles = std::move(effect.particles);
             }
             ++word.explode_t;
             if (word.explode_t > (drawn ? CATCH_EFFECT_FRAMES - 1 : 1))

@@ -95,6 +95,8 @@ public:
     int total_chars() const { return _total_chars; }
     int correct_chars() const { return _correct_chars; }
     const std::vector<FallingWord>& words() const { return _words; }
+    // For benchmarks and tests that stage a scene: the words as they stand.
+    std::vector<FallingWord>& words_for_staging() { return _words; }
     const std::vector<QString>& pool() const { return _pool; }
     int pool_idx() const { return _pool_idx; }
     const CascadeLevel& level_info() const { return LEVELS.at(_level); }
@@ -128,7 +130,6 @@ private:
     std::optional<double> _start_time;
     std::optional<Lesson> _preset_lesson;
     std::vector<Lesson> _lessons_ref;
-    DisplayList _effect_scratch;
 };
 
 } // namespace clavora

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/canvas/display_list.h"
-#include "core/cascade/catch_effects.h"
+#include "core/cascade/catch_effect.h"
 
 #include <QString>
 
@@ -64,7 +64,7 @@ struct FallingWord {
     QString typed;
     bool exploding = false;
     int explode_t = 0;
-    EffectState particles;
+    std::vector<EffectParticle> particles;
     int canvas_h = 0;  // play-area height at spawn: the ground test keeps using it
     int text_w = 0;
     int cloud_w = 0;
