@@ -1,5 +1,7 @@
 #include "core/cascade/catch_effect.h"
 
+#include "core/cascade/cascade_scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -463,27 +465,6 @@ void draw_explosion(DisplayList& out, CatchEffectState& state, Random& rng)
         }
     }
     _explode_neige(out, state, rng);
-}
-
-void draw_snowflake(DisplayList& out, double x, double y, int r, double alpha, double angle_offset)
-{
-    if (r < 1)
-        return;
-    const auto v = static_cast<std::uint8_t>(std::clamp(trunc(200 + 55 * alpha), 0, 255));
-    const Color colour{v, v, 255};
-    const int branch_w = std::max(1, trunc(2 * alpha));
-    const int twig_w = std::max(1, trunc(1.5 * alpha));
-    for (int k = 0; k < 6; ++k) {
-        const double a = angle_offset + 2 * PI * k / 6;
-        line(out, {x, y}, {x + std::cos(a) * r, y + std::sin(a) * r}, colour, branch_w);
-        const Point base{x + std::cos(a) * 0.55 * r, y + std::sin(a) * 0.55 * r};
-        for (double side : {PI / 4, -PI / 4}) {
-            const double ta = a + side;
-            line(out, base, {base.x + std::cos(ta) * 0.3 * r, base.y + std::sin(ta) * 0.3 * r}, colour, twig_w);
-        }
-    }
-    const int c = std::max(1, trunc(0.15 * r));
-    disc(out, x, y, c, colour);
 }
 
 } // namespace clavora

@@ -45,7 +45,7 @@ const QStringList& catch_effect_keys();
 // frame 0 and moving them on every frame. The caller advances `state.t` afterwards.
 void draw_explosion(DisplayList& out, CatchEffectState& state, Random& rng);
 
-// The snowflake figure: six branches with two twigs each and a disc at the centre.
-void draw_snowflake(DisplayList& out, double x, double y, int r, double alpha, double angle_offset);
+// Frames an effect is given before its word is removed.
+inline constexpr int CATCH_EFFECT_FRAMES = 47;
 
 } // namespace clavora

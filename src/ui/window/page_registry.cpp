@@ -1,5 +1,6 @@
 #include "ui/window/page_registry.h"
 
+#include "ui/cascade/cascade_game.h"
 #include "ui/common/app_context.h"
 #include "ui/window/clavora_app.h"
 #include "ui/pages/lesson_selector.h"
@@ -63,7 +64,7 @@ QWidget* build_profiles_page(QWidget* parent, AppContext* app)
 
 QWidget* build_cascade_page(QWidget* parent, AppContext* app)
 {
-    return plain_page(parent, app, QStringLiteral("cascade"));
+    return new CascadeGame(parent, app);
 }
 
 void set_lessons_panel_hidden(QWidget* lessons_page, bool hide)
