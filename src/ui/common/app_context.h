@@ -24,6 +24,8 @@ public:
     virtual void refresh() {}
     // The keyboard layout setting changed.
     virtual void update_layout(const QString& layout_name) { (void)layout_name; }
+    // The practice widget the page shows or embeds, if any (a PracticeFrame).
+    virtual QWidget* practice_widget() { return nullptr; }
 };
 
 // The interface every page and dialog reaches shared state through. The main window implements
@@ -56,6 +58,11 @@ public:
     virtual void set_active_profile(int uid, const QString& uname) = 0;
     virtual void toggle_fullscreen_practice() = 0;
     virtual void refresh_home() = 0;
+    // Rebuilds the whole window content (after a change of interface language); the page on
+    // display before is shown again.
+    virtual void reload_ui() = 0;
+    // The sidebar's keyboard label shows this layout name.
+    virtual void show_keyboard_layout(const QString& layout_name) = 0;
     // Ends the program without the main window's closing step (the profile chooser's "quit").
     // The main window overrides it; a stand-in window is only closed.
     virtual void destroy_window();

@@ -370,6 +370,11 @@ void LessonSelector::toggle_panel(bool hide)
     }
 }
 
+QWidget* LessonSelector::practice_widget()
+{
+    return practice;
+}
+
 void LessonSelector::update_layout(const QString& layout_name)
 {
     practice->update_layout(layout_name);

@@ -36,6 +36,7 @@ public:
     void toggle_panel(bool hide);
     // The keyboard layout setting changed; the practice widget's keyboard follows it.
     void update_layout(const QString& layout_name) override;
+    QWidget* practice_widget() override;
 
     // Row icon for a lesson from its progress record, if any: ✅ completed, ▶ played, ○ never.
     static QString progress_icon(const std::optional<LessonProgress>& progress);
