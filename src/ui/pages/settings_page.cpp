@@ -105,6 +105,9 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     scroll = new SettingsScroll(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);  // the column always takes the visible width
+    // A click on the page must not take the focus from a half-typed field (the size field would
+    // otherwise be corrected before "Appliquer" reads it); the controls keep their own focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAccessibleName(_(QStringLiteral("Réglages")));
     scroll->verticalScrollBar()->setStyleSheet(
