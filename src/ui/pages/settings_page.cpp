@@ -110,11 +110,11 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAccessibleName(_(QStringLiteral("Réglages")));
-    scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; width: 14px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: %2; min-height: 30px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
-            .arg(app->colors.value(QStringLiteral("bg")), app->colors.value(QStringLiteral("surface2"))));
+    QPalette bar = scroll->verticalScrollBar()->palette();
+    bar.setColor(QPalette::Window, bg);
+    bar.setColor(QPalette::Button, app->color(QStringLiteral("surface2")));
+    bar.setColor(QPalette::Base, bg);
+    scroll->verticalScrollBar()->setPalette(bar);
     outer->addWidget(scroll);
 
     column = new QWidget;
@@ -124,8 +124,10 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     layout->setSpacing(0);
 
     auto* title = make_label(column, _(QStringLiteral("Réglages")), ui_font(app, 22, true), app->color(QStringLiteral("text")));
-    title->setContentsMargins(40, 20, 40, 20);
-    layout->addWidget(title);
+    auto* title_row = new QHBoxLayout;
+    title_row->setContentsMargins(40, 20, 40, 20);
+    title_row->addWidget(title);
+    layout->addLayout(title_row);
 
     _build_keyboard(layout);
     _build_language(layout);

@@ -18,8 +18,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace clavora {
 
@@ -137,6 +140,16 @@ PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, Pr
     _centre_on_screen();
 }
 
+void PracticeConfigDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The preview settles its height once the dialog has its real width; centre the final size.
+    if (!event->spontaneous()) {
+        _draw_preview();
+        _centre_on_screen();
+    }
+}
+
 PracticeConfigDialog* PracticeConfigDialog::open(QWidget* parent, AppContext* app, PracticeFrame* target)
 {
     auto* dialog = new PracticeConfigDialog(parent, app, target);
@@ -169,7 +182,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
 
     QHBoxLayout* first = row_layout(body, 12, 8, 12, 8);
     auto* family_label = make_label(body, _(QStringLiteral("Famille :")), ui_font(app, 10), text, surface);
-    family_label->setFixedWidth(chars_wide(family_label, 12));
+    family_label->setMinimumWidth(chars_wide(family_label, 12));
     first->addWidget(family_label);
     family_combo = new QComboBox(body);
     family_combo->setFont(ui_font(app, 10));
@@ -189,7 +202,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
 
     QHBoxLayout* second = row_layout(body, 12, 0, 12, 8);
     auto* size_label = make_label(body, _(QStringLiteral("Taille :")), ui_font(app, 10), text, surface);
-    size_label->setFixedWidth(chars_wide(size_label, 12));
+    size_label->setMinimumWidth(chars_wide(size_label, 12));
     second->addWidget(size_label);
     size_spin = new QSpinBox(body);
     size_spin->setFont(ui_font(app, 10));
@@ -237,6 +250,7 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
     static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
+    QList<QLabel*> row_labels;
     for (const ColorRow& spec : COLOR_ROWS) {
         const QString key = spec.key->key();
         const QString value = read_setting(app, *spec.key);
@@ -245,7 +259,7 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
 
         QHBoxLayout* row = row_layout(body, 12, 3, 12, 3);
         auto* label = make_label(body, label_text, ui_font(app, 10), text, surface);
-        label->setFixedWidth(chars_wide(label, 20));
+        row_labels << label;
         row->addWidget(label);
 
         // A stored value that is not a colour leaves the swatch at the default until corrected.
@@ -276,6 +290,12 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
         row->addWidget(pick);
         row->addStretch(1);
     }
+    // Twenty characters wide, or wider when a translation needs it, so the swatches line up.
+    int label_width = chars_wide(row_labels.front(), 20);
+    for (QLabel* label : row_labels)
+        label_width = std::max(label_width, label->sizeHint().width());
+    for (QLabel* label : row_labels)
+        label->setFixedWidth(label_width);
     static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
 }
 
@@ -425,6 +445,8 @@ void PracticeConfigDialog::_apply()
 
 void PracticeConfigDialog::_centre_on_screen()
 {
+    if (layout())
+        layout()->activate();
     adjustSize();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -94,6 +94,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QFrame* _section(QVBoxLayout* root, const QString& title);
