@@ -25,21 +25,24 @@ namespace clavora {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+template <typename T>
+std::pair<QString, QVariant> entry(const ConfigKey<T>& key)
+{
+    return {key.key(), QVariant::fromValue(key.default_value())};
+}
+
+} // namespace
+
 const Config::Entries Config::DEFAULT = {
-    {QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY")},
-    {QStringLiteral("language"), QStringLiteral("system")},
-    {QStringLiteral("font_family"), QStringLiteral("Consolas")},
-    {QStringLiteral("font_size"), 14},
-    {QStringLiteral("key_sound"), false},
-    {QStringLiteral("show_vkb"), true},
-    {QStringLiteral("cascade_anim_each_answer"), true},
-    {QStringLiteral("exercise_font_size"), 14},
-    {QStringLiteral("exercise_bg"), QStringLiteral("#16213e")},
-    {QStringLiteral("exercise_text"), QStringLiteral("#eaeaea")},
-    {QStringLiteral("exercise_cursor"), QStringLiteral("#53d8fb")},
-    {QStringLiteral("exercise_correct"), QStringLiteral("#4ecca3")},
-    {QStringLiteral("exercise_wrong"), QStringLiteral("#ff6b6b")},
-    {QStringLiteral("exercise_pending"), QStringLiteral("#8892a4")},
+    entry(keys::keyboard_layout),    entry(keys::language),
+    entry(keys::font_family),        entry(keys::font_size),
+    entry(keys::key_sound),          entry(keys::show_vkb),
+    entry(keys::cascade_anim_each_answer), entry(keys::exercise_font_size),
+    entry(keys::exercise_bg),        entry(keys::exercise_text),
+    entry(keys::exercise_cursor),    entry(keys::exercise_correct),
+    entry(keys::exercise_wrong),     entry(keys::exercise_pending),
 };
 
 ConfigError::ConfigError(const QString& message, const QString& path)

@@ -5,7 +5,9 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace clavora {
@@ -24,12 +26,61 @@ private:
     QString _path;
 };
 
+// One setting of config.json: its name, the type its readers expect and the value they get when
+// it is absent or holds another type. Text defaults are UTF-8. `in_default` marks the fourteen
+// keys that are always present and written in every file.
+template <typename T>
+struct ConfigKey {
+    using Value = T;
+    using Default = std::conditional_t<std::is_same_v<T, QString>, const char*, T>;
+
+    const char* name;
+    Default def;
+    bool in_default;
+
+    QString key() const { return QString::fromUtf8(name); }
+    T default_value() const
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return QString::fromUtf8(def);
+        else
+            return def;
+    }
+};
+
+// Every key the program reads or writes, with its default. Readers and writers name a key only
+// through these constants, so a misspelt key does not compile.
+namespace keys {
+// Always present, in the order they are written.
+inline constexpr ConfigKey<QString> keyboard_layout{"keyboard_layout", "AZERTY", true};
+inline constexpr ConfigKey<QString> language{"language", "system", true};
+inline constexpr ConfigKey<QString> font_family{"font_family", "Consolas", true};
+inline constexpr ConfigKey<int> font_size{"font_size", 14, true};
+inline constexpr ConfigKey<bool> key_sound{"key_sound", false, true};
+inline constexpr ConfigKey<bool> show_vkb{"show_vkb", true, true};
+inline constexpr ConfigKey<bool> cascade_anim_each_answer{"cascade_anim_each_answer", true, true};
+inline constexpr ConfigKey<int> exercise_font_size{"exercise_font_size", 14, true};
+inline constexpr ConfigKey<QString> exercise_bg{"exercise_bg", "#16213e", true};
+inline constexpr ConfigKey<QString> exercise_text{"exercise_text", "#eaeaea", true};
+inline constexpr ConfigKey<QString> exercise_cursor{"exercise_cursor", "#53d8fb", true};
+inline constexpr ConfigKey<QString> exercise_correct{"exercise_correct", "#4ecca3", true};
+inline constexpr ConfigKey<QString> exercise_wrong{"exercise_wrong", "#ff6b6b", true};
+inline constexpr ConfigKey<QString> exercise_pending{"exercise_pending", "#8892a4", true};
+// Absent from the file until first written.
+inline constexpr ConfigKey<bool> highlight_next_key{"highlight_next_key", true, false};
+inline constexpr ConfigKey<bool> show_congrats{"show_congrats", true, false};
+inline constexpr ConfigKey<QString> congrats_anim{"congrats_anim", "Feu d'artifice", false};
+inline constexpr ConfigKey<QString> custom_anim_dir{"custom_anim_dir", "", false};
+inline constexpr ConfigKey<bool> show_spaces{"show_spaces", false, false};
+} // namespace keys
+
 // The settings of the program, kept in config.json in the application folder, and the folders
 // the other stores live in. One store exists for the whole run.
 //
 // Values come back as the file holds them: a hand-edited file may give any type for any key.
-// Readers therefore use the typed accessors get_string / get_int / get_bool, which fall back to
-// the key's default when the stored value has another type; get() is for whole values.
+// The program reads and writes through the typed keys of `keys` (get(keys::font_size)), which
+// fall back to the key's default when the stored value has another type; the text-keyed
+// accessors serve whole-file work and members the program does not know.
 class Config {
 public:
     using Entries = QList<std::pair<QString, QVariant>>;
@@ -64,6 +115,38 @@ public:
     QString get_string(const QString& key, const QString& fallback = QString()) const;
     int get_int(const QString& key, int fallback = 0) const;
     bool get_bool(const QString& key, bool fallback = false) const;
+
+    // The value of a key when it is stored with the key's type; the key's default otherwise.
+    template <typename T>
+    T get(const ConfigKey<T>& key) const
+    {
+        return find(key).value_or(key.default_value());
+    }
+    // The value of a key when it is stored with the key's type, else no value (for a reader whose
+    // fallback is another setting).
+    template <typename T>
+    std::optional<T> find(const ConfigKey<T>& key) const
+    {
+        const QVariant stored = get(key.key());
+        if constexpr (std::is_same_v<T, QString>) {
+            if (stored.typeId() == QMetaType::QString)
+                return stored.toString();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (stored.typeId() == QMetaType::Bool)
+                return stored.toBool();
+        } else {
+            static_assert(std::is_same_v<T, int>, "settings are texts, whole numbers or booleans");
+            if (stored.typeId() == QMetaType::Int)
+                return stored.toInt();
+        }
+        return std::nullopt;
+    }
+    // Stores a value of the key's type and rewrites config.json at once (see set below).
+    template <typename T>
+    void set(const ConfigKey<T>& key, const std::type_identity_t<T>& value)
+    {
+        set(key.key(), QVariant::fromValue(value));
+    }
 
     // Stores the value and rewrites config.json at once. Throws ConfigError when the file cannot
     // be written; the value is kept in memory all the same.

@@ -1,5 +1,7 @@
 #include "ui/cascade/cascade_game.h"
 
+#include "ui/common/setting_writes.h"
+
 #include "core/i18n.h"
 #include "core/store/config.h"
 #include "ui/cascade/cloud_image.h"
@@ -98,15 +100,14 @@ std::optional<QString> CascadeGame::_get_cloud_photo(int w, int h)
 WordFont CascadeGame::_word_font() const
 {
     const int size = app->config_mgr
-        ? app->config_mgr->get_int(QStringLiteral("exercise_font_size"), app->current_font_size)
+        ? app->config_mgr->find(keys::exercise_font_size).value_or(app->current_font_size)
         : app->current_font_size;
     return WordFont{app->current_font, size > 0 ? size : app->current_font_size};
 }
 
 bool CascadeGame::_anim_each_answer() const
 {
-    return app->config_mgr ? app->config_mgr->get_bool(QStringLiteral("cascade_anim_each_answer"), true)
-                           : true;
+    return read_setting(app, keys::cascade_anim_each_answer);
 }
 
 void CascadeGame::set_lesson(const Lesson& lesson)

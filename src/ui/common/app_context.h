@@ -29,6 +29,8 @@ public:
     // Full-screen practice mode went on or off (read it from the application); a page with a
     // full-screen button restyles it.
     virtual void fullscreen_changed() {}
+    // The practice widget the page shows or embeds, if any (a PracticeFrame).
+    virtual QWidget* practice_widget() { return nullptr; }
 };
 
 // The interface every page and dialog reaches shared state through. The main window implements
@@ -61,6 +63,11 @@ public:
     virtual void set_active_profile(int uid, const QString& uname) = 0;
     virtual void toggle_fullscreen_practice() = 0;
     virtual void refresh_home() = 0;
+    // Rebuilds the whole window content (after a change of interface language); the page on
+    // display before is shown again.
+    virtual void reload_ui() = 0;
+    // The sidebar's keyboard label shows this layout name.
+    virtual void show_keyboard_layout(const QString& layout_name) = 0;
     // Ends the program without the main window's closing step (the profile chooser's "quit").
     // The main window overrides it; a stand-in window is only closed.
     virtual void destroy_window();

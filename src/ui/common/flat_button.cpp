@@ -22,8 +22,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // A face that is only a symbol ("…", "📁") is given a name of its own to be read out.
         if (t == QAccessible::Name)
-            return _button()->text();
+            return _button()->accessibleName().isEmpty() ? _button()->text() : _button()->accessibleName();
         return QAccessibleWidget::text(t);
     }
 

@@ -43,6 +43,12 @@ bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString&
     return box.clickedButton() == yes;
 }
 
+bool QtPrompts::ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);

@@ -37,6 +37,11 @@ public:
 
     // Yes/No question; true for yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes/No question about something that cannot be undone, with a warning icon; true for yes.
+    virtual bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)
+    {
+        return ask_yes_no(parent, title, text);
+    }
     // Something failed that may work a moment later: "Réessayer" or "Annuler"; true to try again.
     virtual bool ask_retry(QWidget* parent, const QString& title, const QString& text) = 0;
 
@@ -61,6 +66,7 @@ class QtPrompts : public Prompts {
 public:
     void message(QWidget* parent, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_retry(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,

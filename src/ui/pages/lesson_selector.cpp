@@ -395,6 +395,11 @@ void LessonSelector::fullscreen_changed()
     practice->fullscreen_changed();
 }
 
+QWidget* LessonSelector::practice_widget()
+{
+    return practice;
+}
+
 void LessonSelector::update_layout(const QString& layout_name)
 {
     practice->update_layout(layout_name);

@@ -38,6 +38,7 @@ public:
     void update_layout(const QString& layout_name) override;
     // Full-screen practice mode changed; the practice widget's button follows it.
     void fullscreen_changed() override;
+    QWidget* practice_widget() override;
 
     // Row icon for a lesson from its progress record, if any: ✅ completed, ▶ played, ○ never.
     static QString progress_icon(const std::optional<LessonProgress>& progress);

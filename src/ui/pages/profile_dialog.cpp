@@ -1,6 +1,7 @@
 #include "ui/pages/profile_dialog.h"
 
 #include "core/i18n.h"
+#include "core/store/profile_names.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
@@ -227,12 +228,9 @@ void ProfileDialog::_create()
     }
     if (!_read_users())
         return;
-    const QString folded = name.toLower();
-    for (const UserRow& user : _users) {
-        if (user.name.toLower() == folded) {
-            app->prompts->warning(this, _(QStringLiteral("Nom existant")), _(QStringLiteral("Ce profil existe deja.")));
-            return;
-        }
+    if (profile_name_taken(_users, name)) {
+        app->prompts->warning(this, _(QStringLiteral("Nom existant")), _(QStringLiteral("Ce profil existe deja.")));
+        return;
     }
     int id = 0;
     if (!run_database_action(this, *app->prompts, [&] { id = app->db->create_user(name); }))

@@ -6,9 +6,11 @@
 #include "core/text_format.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
+#include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
 #include "ui/common/prompts.h"
+#include "ui/common/setting_writes.h"
 #include "ui/practice/result_panel.h"
 #include "ui/practice/virtual_keyboard.h"
 
@@ -67,45 +69,21 @@ PracticeFrame::PracticeFrame(QWidget* parent, AppContext* app_, QString mode_, s
 
 PracticeFrame::~PracticeFrame() = default;
 
-QString PracticeFrame::_setting_string(const QString& key, const QString& fallback) const
-{
-    return app->config_mgr ? app->config_mgr->get_string(key, fallback) : fallback;
-}
-
-int PracticeFrame::_setting_int(const QString& key, int fallback) const
-{
-    return app->config_mgr ? app->config_mgr->get_int(key, fallback) : fallback;
-}
-
-bool PracticeFrame::_setting_bool(const QString& key, bool fallback) const
-{
-    return app->config_mgr ? app->config_mgr->get_bool(key, fallback) : fallback;
-}
-
-void PracticeFrame::_store_setting(const QString& key, const QVariant& value)
-{
-    if (!app->config_mgr)
-        return;
-    try {
-        app->config_mgr->set(key, value);
-    } catch (const ConfigError& e) {
-        // The setting holds for this run; the learner must know it will not survive a restart.
-        app->prompts->warning(this, _("Réglage non enregistré"), e.message());
-    }
-}
-
 void PracticeFrame::_load_exercise_colors()
 {
-    exercise_font_size = _setting_int(QStringLiteral("exercise_font_size"), _setting_int(QStringLiteral("font_size"), 14));
-    ex_bg = _setting_string(QStringLiteral("exercise_bg"), QStringLiteral("#16213e"));
-    ex_cursor = _setting_string(QStringLiteral("exercise_cursor"), QStringLiteral("#53d8fb"));
-    ex_correct = _setting_string(QStringLiteral("exercise_correct"), QStringLiteral("#4ecca3"));
-    ex_wrong = _setting_string(QStringLiteral("exercise_wrong"), QStringLiteral("#ff6b6b"));
-    ex_pending = _setting_string(QStringLiteral("exercise_pending"), QStringLiteral("#8892a4"));
+    const Config* config = app->config_mgr;
+    // A size the file holds in another form gives way to the interface size.
+    exercise_font_size = (config ? config->find(keys::exercise_font_size) : std::nullopt)
+                             .value_or(_setting(keys::font_size));
+    ex_bg = _setting(keys::exercise_bg);
+    ex_cursor = _setting(keys::exercise_cursor);
+    ex_correct = _setting(keys::exercise_correct);
+    ex_wrong = _setting(keys::exercise_wrong);
+    ex_pending = _setting(keys::exercise_pending);
     // Former defaults that drown the cursor among correct characters.
     if (ex_cursor == QLatin1String("#e94560") || ex_cursor == QLatin1String("#22c55e")) {
         ex_cursor = QStringLiteral("#53d8fb");
-        _store_setting(QStringLiteral("exercise_cursor"), ex_cursor);
+        _store_setting(keys::exercise_cursor, ex_cursor);
     }
 }
 
@@ -150,7 +128,7 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
         return;
     if (out.started)
         _start_timer();
-    if (_setting_bool(QStringLiteral("key_sound"), false))
+    if (_setting(keys::key_sound))
         _play_sound(out.correct);
     _flash_key(QString::fromUcs4(&out.typed, 1).toLower(), out.correct ? QStringLiteral("correct") : QStringLiteral("wrong"));
     text_canvas->mark_changed(pos);
@@ -245,13 +223,13 @@ void PracticeFrame::_finish(const ExerciseResult& result)
     vkb->reset_all();
     if (result.session && app->db)
         _store_session(*result.session);
-    if (_setting_bool(QStringLiteral("show_congrats"), true) && result.earns_reward())
+    if (_setting(keys::show_congrats) && result.earns_reward())
         _reward_timer->start();
 }
 
 void PracticeFrame::_store_session(const SessionValues& s)
 {
-    const QString layout = _setting_string(QStringLiteral("keyboard_layout"), QStringLiteral("AZERTY"));
+    const QString layout = _setting(keys::keyboard_layout);
     // A busy or moved file is often free again a moment later: the learner may try again, and
     // the exercise's own figures are stored unchanged whenever it works.
     run_database_action_with_retry(
@@ -266,8 +244,8 @@ void PracticeFrame::_store_session(const SessionValues& s)
 
 void PracticeFrame::_launch_reward()
 {
-    const QString dir = _setting_string(QStringLiteral("custom_anim_dir"), QString());
-    app->launch_animation(this, _setting_string(QStringLiteral("congrats_anim"), QStringLiteral("Feu d'artifice")),
+    const QString dir = _setting(keys::custom_anim_dir);
+    app->launch_animation(this, _setting(keys::congrats_anim),
                           dir.isEmpty() ? std::nullopt : std::optional<QString>(dir));
 }
 
@@ -281,10 +259,11 @@ void PracticeFrame::_focus_input()
 
 void PracticeFrame::_render_text()
 {
-    text_canvas->set_text_font(_setting_string(QStringLiteral("font_family"), app->current_font), exercise_font_size);
+    const std::optional<QString> family = app->config_mgr ? app->config_mgr->find(keys::font_family) : std::nullopt;
+    text_canvas->set_text_font(family.value_or(app->current_font), exercise_font_size);
     text_canvas->render();
     const int pos = _engine.current_pos();
-    if (_setting_bool(QStringLiteral("highlight_next_key"), true) && pos < _engine.length())
+    if (_setting(keys::highlight_next_key) && pos < _engine.length())
         vkb->highlight_next(QString::fromUcs4(&_engine.text()[static_cast<std::size_t>(pos)], 1));
     else
         vkb->highlight_next(QString());
@@ -299,10 +278,15 @@ void PracticeFrame::apply_exercise_config()
     _render_text();
 }
 
+void PracticeFrame::_open_config()
+{
+    PracticeConfigDialog::open(this, app, this);
+}
+
 void PracticeFrame::_set_font_size(int size)
 {
     exercise_font_size = size;
-    _store_setting(QStringLiteral("exercise_font_size"), size);
+    _store_setting(keys::exercise_font_size, size);
     font_size_lbl->setText(QString::number(size));
     _fit_text_height();
     _render_text();
@@ -321,12 +305,12 @@ void PracticeFrame::_font_decrease()
 void PracticeFrame::_toggle_vkb()
 {
     vkb->setVisible(vkb_visible);
-    _store_setting(QStringLiteral("show_vkb"), vkb_visible);
+    _store_setting(keys::show_vkb, vkb_visible);
 }
 
 void PracticeFrame::_on_show_spaces_toggle()
 {
-    _store_setting(QStringLiteral("show_spaces"), show_spaces_var);
+    _store_setting(keys::show_spaces, show_spaces_var);
     text_canvas->set_show_spaces(show_spaces_var);
     text_canvas->viewport()->update();
     _render_text();

@@ -2,7 +2,9 @@
 
 #include "core/lessons/lessons.h"
 #include "core/typing/typing_engine.h"
+#include "core/store/config.h"
 #include "ui/common/app_context.h"
+#include "ui/common/setting_writes.h"
 #include "ui/practice/practice_input.h"
 
 #include <QFrame>
@@ -73,6 +75,9 @@ public:
     void _on_vkb_click(const QString& ch);
     void update_layout(const QString& layout_name) override;
     void fullscreen_changed() override;
+    QWidget* practice_widget() override { return this; }
+    // Opens the exercise appearance dialog with this frame as parent and target.
+    void _open_config();
 
     // The result panel and the key sound.
     void _show_result(int cpm, int wpm, double accuracy, double elapsed);
@@ -142,10 +147,16 @@ private:
     void _focus_input();
     void _launch_reward();
     void _set_font_size(int size);
-    void _store_setting(const QString& key, const QVariant& value);
-    QString _setting_string(const QString& key, const QString& fallback) const;
-    int _setting_int(const QString& key, int fallback) const;
-    bool _setting_bool(const QString& key, bool fallback) const;
+    template <typename T>
+    void _store_setting(const ConfigKey<T>& key, const std::type_identity_t<T>& value)
+    {
+        store_setting(this, app, key, value);
+    }
+    template <typename T>
+    T _setting(const ConfigKey<T>& key) const
+    {
+        return read_setting(app, key);
+    }
     QColor _color(const QString& name) const { return app->color(name); }
 
     TypingEngine _engine;

@@ -266,8 +266,8 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
         checks->addWidget(c);
         return c;
     };
-    vkb_visible = _setting_bool(QStringLiteral("show_vkb"), true);
-    show_spaces_var = _setting_bool(QStringLiteral("show_spaces"), false);
+    vkb_visible = _setting(keys::show_vkb);
+    show_spaces_var = _setting(keys::show_spaces);
     vkb_check = check(_("Afficher le clavier virtuel"), vkb_visible);
     spaces_check = check(_("Afficher les espaces (·)"), show_spaces_var);
     connect(vkb_check, &QCheckBox::toggled, this, [this](bool on) {

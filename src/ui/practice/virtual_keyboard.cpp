@@ -2,6 +2,7 @@
 
 #include "core/store/config.h"
 #include "ui/common/app_context.h"
+#include "ui/common/setting_writes.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -129,10 +130,8 @@ void VirtualKey::mousePressEvent(QMouseEvent* event)
 VirtualKeyboard::VirtualKeyboard(QWidget* parent, AppContext* app_context)
     : QFrame(parent)
     , app(app_context)
-    , layout_name(QStringLiteral("AZERTY"))
+    , layout_name(read_setting(app_context, keys::keyboard_layout))
 {
-    if (app->config_mgr)
-        layout_name = app->config_mgr->get_string(QStringLiteral("keyboard_layout"), layout_name);
 
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);

@@ -66,7 +66,7 @@ void ClavoraApp::_open_stores()
         throw StartupError(e.message(), e.path());
     }
     config_mgr = _config.get();
-    set_language(_config->get_string(QStringLiteral("language")));
+    set_language(_config->get(keys::language));
     try {
         _db = std::make_unique<Database>(_config->data_dir, *clock);
     } catch (const DatabaseError& e) {
@@ -99,8 +99,8 @@ void ClavoraApp::_maximize()
 
 void ClavoraApp::apply_font_settings()
 {
-    current_font = config_mgr->get_string(QStringLiteral("font_family"));
-    current_font_size = config_mgr->get_int(QStringLiteral("font_size"));
+    current_font = config_mgr->get(keys::font_family);
+    current_font_size = config_mgr->get(keys::font_size);
     // The monospace stand-ins, and the fonts that draw the symbols and colour emoji.
     register_font_substitutions(current_font);
 }
@@ -245,6 +245,11 @@ void ClavoraApp::reload_ui()
     build_ui();
     if (shown && *shown != QLatin1String("home"))
         show_page(*shown);
+}
+
+void ClavoraApp::show_keyboard_layout(const QString& layout_name)
+{
+    keyboard_label->setText(QStringLiteral("⌨ ") + layout_name);
 }
 
 void ClavoraApp::on_close()

@@ -64,7 +64,8 @@ public:
     void toggle_fullscreen_practice() override;
     void refresh_home() override;
     // Rebuilds the whole window content, after a change of interface language.
-    void reload_ui();
+    void reload_ui() override;
+    void show_keyboard_layout(const QString& layout_name) override;
     // Writes the configuration and ends the program (the window manager's close request).
     void on_close();
 

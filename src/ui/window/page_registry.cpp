@@ -5,6 +5,7 @@
 #include "ui/window/clavora_app.h"
 #include "ui/pages/lesson_selector.h"
 #include "ui/pages/stats_view.h"
+#include "ui/pages/settings_page.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/common/shell_widgets.h"
 
@@ -54,7 +55,7 @@ QWidget* build_stats_page(QWidget* parent, AppContext* app)
 
 QWidget* build_settings_page(QWidget* parent, ClavoraApp* app)
 {
-    return plain_page(parent, app, QStringLiteral("settings"));
+    return new SettingsPage(parent, app);
 }
 
 QWidget* build_profiles_page(QWidget* parent, AppContext* app)

@@ -82,7 +82,7 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
     column->addWidget(profile_label);
 
     keyboard_label = make_label(
-        this, QStringLiteral("⌨ ") + app->config_mgr->get_string(QStringLiteral("keyboard_layout")),
+        this, QStringLiteral("⌨ ") + app->config_mgr->get(keys::keyboard_layout),
         shell_font(no_family, 10), app->color(QStringLiteral("text_dim")), surface);
     keyboard_label->setAlignment(Qt::AlignCenter);
     keyboard_label->setContentsMargins(0, 8, 0, 8);

@@ -14,6 +14,12 @@ bool FakePrompts::ask_yes_no(QWidget*, const QString& title, const QString& text
     return yes_no_answers.isEmpty() ? false : yes_no_answers.dequeue();
 }
 
+bool FakePrompts::ask_yes_no_warning(QWidget*, const QString& title, const QString& text)
+{
+    shown.append({QStringLiteral("warning question"), title, text});
+    return yes_no_answers.isEmpty() ? false : yes_no_answers.dequeue();
+}
+
 bool FakePrompts::ask_retry(QWidget*, const QString& title, const QString& text)
 {
     shown.append({QStringLiteral("retry"), title, text});

@@ -15,7 +15,7 @@ namespace clavora::test {
 class FakePrompts final : public Prompts {
 public:
     struct Shown {
-        QString kind;  // "info", "warning", "error", "question", "retry", "open", "save", "folder", "color", "profile"
+        QString kind;  // "info", "warning", "error", "question", "warning question", "retry", "open", "save", "folder", "color", "profile"
         QString title;
         QString text;
     };
@@ -33,6 +33,7 @@ public:
 
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+    bool ask_yes_no_warning(QWidget*, const QString& title, const QString& text) override;
     bool ask_retry(QWidget*, const QString& title, const QString& text) override;
     QString open_file(QWidget*, const QString& title, const QString& filter) override;
     QString save_file(QWidget*, const QString& title, const QString& suggested_name, const QString& filter) override;

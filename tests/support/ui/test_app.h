@@ -34,12 +34,16 @@ public:
     QList<Animation> animations;
     int fullscreen_toggles = 0;
     int home_refreshes = 0;
+    int reloads = 0;
+    QStringList shown_layouts;  // what the sidebar's keyboard label was asked to show
 
     QWidget* window_widget() override { return &window; }
     void show_page(const QString& key) override;
     void set_active_profile(int uid, const QString& uname) override;
     void toggle_fullscreen_practice() override;
     void refresh_home() override { ++home_refreshes; }
+    void reload_ui() override { ++reloads; }
+    void show_keyboard_layout(const QString& layout_name) override { shown_layouts << layout_name; }
     void launch_animation(QWidget* parent, const QString& anim_name,
                           const std::optional<QString>& custom_dir) override;
 };

@@ -1,0 +1,577 @@
+#include "ui/pages/settings_page.h"
+
+#include "core/animations/animation_catalogue.h"
+#include "core/i18n.h"
+#include "core/lessons/lessons.h"
+#include "core/store/config.h"
+#include "core/store/database.h"
+#include "core/typing/keyboard_layouts.h"
+#include "ui/common/app_context.h"
+#include "ui/common/database_action.h"
+#include "ui/common/flat_button.h"
+#include "ui/common/prompts.h"
+#include "ui/common/setting_writes.h"
+#include "ui/common/shell_widgets.h"
+#include "ui/practice/practice_config_dialog.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/practice/practice_look.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace clavora {
+
+using namespace look;
+
+const QStringList SettingsPage::FONT_FAMILIES = {
+    QStringLiteral("Consolas"),       QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"),
+    QStringLiteral("Liberation Mono"), QStringLiteral("Lucida Console"), QStringLiteral("Monaco"),
+    QStringLiteral("Monospace"),      QStringLiteral("Ubuntu Mono"),
+};
+
+namespace {
+
+QHBoxLayout* body_row(QFrame* body, int padx, int pady)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(padx, pady, padx, pady);
+    row->setSpacing(6);
+    static_cast<QVBoxLayout*>(body->layout())->addLayout(row);
+    return row;
+}
+
+// Shows the entry whose text or data equals `value`; a value the list does not hold is still
+// shown, greyed as a placeholder, the way it is stored.
+void select_or_show(QComboBox* combo, int index, const QString& shown)
+{
+    combo->setPlaceholderText(index < 0 ? shown : QString());
+    combo->setCurrentIndex(index);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling
+
+int SettingsScroll::unit() const
+{
+    return std::max(1, viewport()->height() / 10);
+}
+
+void SettingsScroll::scroll_one_unit(const QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const int d = delta.y() != 0 ? delta.y() : delta.x();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (d > 0 ? -unit() : unit()));
+}
+
+void SettingsScroll::wheelEvent(QWheelEvent* event)
+{
+    scroll_one_unit(event);
+    event->accept();
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Drop-downs and the spin box would change their value under the wheel; over this page the
+    // wheel scrolls the column instead.
+    if (event->type() == QEvent::Wheel && (qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched))) {
+        scroll->scroll_one_unit(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), app(app_)
+{
+    setObjectName(QStringLiteral("page_settings"));
+    const QColor bg = app->color(QStringLiteral("bg"));
+    paint_background(this, bg);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll = new SettingsScroll(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);  // the column always takes the visible width
+    // A click on the page must not take the focus from a half-typed field (the size field would
+    // otherwise be corrected before "Appliquer" reads it); the controls keep their own focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAccessibleName(_(QStringLiteral("Réglages")));
+    QPalette bar = scroll->verticalScrollBar()->palette();
+    bar.setColor(QPalette::Window, bg);
+    bar.setColor(QPalette::Button, app->color(QStringLiteral("surface2")));
+    bar.setColor(QPalette::Base, bg);
+    scroll->verticalScrollBar()->setPalette(bar);
+    outer->addWidget(scroll);
+
+    column = new QWidget;
+    paint_background(column, bg);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 20);
+    layout->setSpacing(0);
+
+    auto* title = make_label(column, _(QStringLiteral("Réglages")), ui_font(app, 22, true), app->color(QStringLiteral("text")));
+    auto* title_row = new QHBoxLayout;
+    title_row->setContentsMargins(40, 20, 40, 20);
+    title_row->addWidget(title);
+    layout->addLayout(title_row);
+
+    _build_keyboard(layout);
+    _build_language(layout);
+    _build_font(layout);
+    _build_options(layout);
+    _build_exercise(layout);
+    _build_congrats(layout);
+    _build_data(layout);
+    _build_import(layout);
+    layout->addStretch(1);
+    scroll->setWidget(column);
+}
+
+QFrame* SettingsPage::_settings_section(QVBoxLayout* column_layout, const QString& title)
+{
+    auto* label = make_label(column, title, ui_font(app, 13, true), app->color(QStringLiteral("accent2")));
+    label->setContentsMargins(40, 15, 40, 3);
+    column_layout->addWidget(label);
+
+    auto* body = filled_frame(column, app->color(QStringLiteral("surface")));
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setContentsMargins(0, 0, 0, 0);
+    body_layout->setSpacing(0);
+    auto* holder = new QHBoxLayout;
+    holder->setContentsMargins(40, 3, 40, 3);
+    holder->addWidget(body);
+    column_layout->addLayout(holder);
+    return body;
+}
+
+QComboBox* SettingsPage::_combo(QWidget* parent, int chars, int size)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setFont(ui_font(app, size));
+    combo->setMinimumContentsLength(chars);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->installEventFilter(this);
+    return combo;
+}
+
+QCheckBox* SettingsPage::_check(QWidget* parent, const QString& text, bool checked)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(ui_font(app, 11));
+    box->setChecked(checked);
+    box->setAccessibleName(text);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::WindowText, app->color(QStringLiteral("text")));
+    pal.setColor(QPalette::Base, app->color(QStringLiteral("surface2")));
+    pal.setColor(QPalette::Text, app->color(QStringLiteral("text")));
+    box->setPalette(pal);
+    // Any tick stores every option, as the animation list depends on them together.
+    connect(box, &QCheckBox::clicked, this, [this] { save_options(); });
+    return box;
+}
+
+void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("⌨  ") + _(QStringLiteral("Disposition du clavier")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    const QColor text = app->color(QStringLiteral("text"));
+    const QColor surface = app->color(QStringLiteral("surface"));
+    auto* label = make_label(body, _(QStringLiteral("Type de clavier :")), ui_font(app, 11), text, surface);
+    row->addWidget(label);
+    keyboard_var = _combo(body, 15, 11);
+    keyboard_var->addItems(LAYOUTS.names());
+    keyboard_var->setAccessibleName(label->text());
+    label->setBuddy(keyboard_var);
+    const QString stored = read_setting(app, keys::keyboard_layout);
+    select_or_show(keyboard_var, keyboard_var->findText(stored, Qt::MatchExactly), stored);
+    connect(keyboard_var, &QComboBox::activated, this, [this] { on_keyboard_change(); });
+    row->addWidget(keyboard_var);
+    row->addStretch(1);
+}
+
+void SettingsPage::_build_language(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🌐  ") + _(QStringLiteral("Langue")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    auto* label = make_label(body, _(QStringLiteral("Langue de l'interface :")), ui_font(app, 11),
+                             app->color(QStringLiteral("text")), app->color(QStringLiteral("surface")));
+    row->addWidget(label);
+    language_var = _combo(body, 22, 11);
+    language_var->setAccessibleName(label->text());
+    label->setBuddy(language_var);
+    _lang_choices = available_languages();
+    const QString stored = read_setting(app, keys::language);
+    int index = 0;  // the system entry when the stored code is not offered
+    for (qsizetype i = 0; i < _lang_choices.size(); ++i) {
+        language_var->addItem(_lang_choices[i].second, _lang_choices[i].first);
+        if (_lang_choices[i].first == stored)
+            index = int(i);
+    }
+    language_var->setCurrentIndex(index);
+    connect(language_var, &QComboBox::activated, this, [this] { on_language_change(); });
+    row->addWidget(language_var);
+    row->addStretch(1);
+}
+
+void SettingsPage::_build_font(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🔤  ") + _(QStringLiteral("Apparence & Police")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    const QColor text = app->color(QStringLiteral("text"));
+    const QColor surface = app->color(QStringLiteral("surface"));
+
+    auto* family_label = make_label(body, _(QStringLiteral("Police :")), ui_font(app, 11), text, surface);
+    row->addWidget(family_label);
+    font_var = _combo(body, 20, 11);
+    font_var->addItems(FONT_FAMILIES);
+    font_var->setAccessibleName(family_label->text());
+    family_label->setBuddy(font_var);
+    const QString family = read_setting(app, keys::font_family);
+    select_or_show(font_var, font_var->findText(family, Qt::MatchExactly), family);
+    row->addWidget(font_var);
+
+    row->addSpacing(15);
+    auto* size_label = make_label(body, _(QStringLiteral("Taille :")), ui_font(app, 11), text, surface);
+    row->addWidget(size_label);
+    row->addSpacing(15);
+    fontsize_var = new QSpinBox(body);
+    fontsize_var->setFont(ui_font(app, 11));
+    fontsize_var->setRange(9, 28);
+    fontsize_var->setValue(read_setting(app, keys::font_size));
+    fontsize_var->setMinimumWidth(QFontMetrics(fontsize_var->font()).horizontalAdvance(QStringLiteral("0000")) + 30);
+    fontsize_var->setAccessibleName(size_label->text());
+    fontsize_var->installEventFilter(this);
+    size_label->setBuddy(fontsize_var);
+    row->addWidget(fontsize_var);
+
+    row->addSpacing(15);
+    apply_font_btn = new FlatButton(body, {.text = _(QStringLiteral("Appliquer")),
+                                           .command = [this] { apply_appearance(); },
+                                           .bg = app->color(QStringLiteral("accent")),
+                                           .fg = QColor(Qt::white),
+                                           .font = ui_font(app, 10),
+                                           .padx = 10,
+                                           .pady = 4});
+    row->addWidget(apply_font_btn);
+    row->addStretch(1);
+}
+
+void SettingsPage::_build_options(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🔊  ") + _(QStringLiteral("Options")));
+    auto* layout = static_cast<QVBoxLayout*>(body->layout());
+    layout->setContentsMargins(15, 5, 15, 5);
+    layout->setSpacing(10);
+    sound_var = _check(body, _(QStringLiteral("Jouer un son à chaque touche")), read_setting(app, keys::key_sound));
+    vkb_var = _check(body, _(QStringLiteral("Afficher le clavier virtuel pendant la pratique")), read_setting(app, keys::show_vkb));
+    highlight_key_var = _check(body, _(QStringLiteral("Mettre en évidence la touche à saisir")),
+                               read_setting(app, keys::highlight_next_key));
+    cascade_anim_var = _check(body, _(QStringLiteral("Animation à chaque réponse (mode Cascade)")),
+                              read_setting(app, keys::cascade_anim_each_answer));
+    for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, cascade_anim_var})
+        layout->addWidget(box);
+}
+
+void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🎨  ") + _(QStringLiteral("Apparence de l'exercice")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    exercise_btn = new FlatButton(body, {.text = QStringLiteral("🖌️  ") + _(QStringLiteral("Couleurs et police de l'exercice…")),
+                                         .command = [this] { open_exercise_config(); },
+                                         .bg = app->color(QStringLiteral("surface2")),
+                                         .fg = app->color(QStringLiteral("text")),
+                                         .font = ui_font(app, 11),
+                                         .padx = 12,
+                                         .pady = 7});
+    row->addWidget(exercise_btn);
+    row->addStretch(1);
+}
+
+void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🎉  ") + _(QStringLiteral("Félicitations")));
+    const QColor text = app->color(QStringLiteral("text"));
+    const QColor surface = app->color(QStringLiteral("surface"));
+    const QColor surface2 = app->color(QStringLiteral("surface2"));
+
+    QHBoxLayout* check_row = body_row(body, 15, 5);
+    congrats_var = _check(body, _(QStringLiteral("Afficher une animation à la fin de la leçon")),
+                          read_setting(app, keys::show_congrats));
+    check_row->addWidget(congrats_var);
+    check_row->addStretch(1);
+
+    QHBoxLayout* anim_row = body_row(body, 15, 5);
+    auto* anim_label = make_label(body, _(QStringLiteral("Animation :")), ui_font(app, 11), text, surface);
+    anim_row->addWidget(anim_label);
+    anim_combo = _combo(body, 22, 11);
+    anim_combo->setAccessibleName(anim_label->text());
+    anim_label->setBuddy(anim_combo);
+    anim_row->addWidget(anim_combo);
+    test_anim_btn = new FlatButton(body, {.text = QStringLiteral("▶  ") + _(QStringLiteral("Tester")),
+                                          .command = [this] { test_animation(); },
+                                          .bg = surface2,
+                                          .fg = text,
+                                          .font = ui_font(app, 10),
+                                          .padx = 8,
+                                          .pady = 3});
+    anim_row->addWidget(test_anim_btn);
+    anim_row->addStretch(1);
+
+    QHBoxLayout* dir_row = body_row(body, 15, 5);
+    auto* dir_label = make_label(body, _(QStringLiteral("Dossier GIF perso :")), ui_font(app, 11), text, surface);
+    dir_row->addWidget(dir_label);
+    anim_dir_var = new QLineEdit(read_setting(app, keys::custom_anim_dir), body);
+    anim_dir_var->setFont(ui_font(app, 10));
+    anim_dir_var->setFrame(false);
+    anim_dir_var->setMinimumWidth(QFontMetrics(anim_dir_var->font()).horizontalAdvance(QLatin1Char('0')) * 24);
+    QPalette pal = anim_dir_var->palette();
+    pal.setColor(QPalette::Base, surface2);
+    pal.setColor(QPalette::Text, text);
+    anim_dir_var->setPalette(pal);
+    anim_dir_var->setAccessibleName(dir_label->text());
+    dir_label->setBuddy(anim_dir_var);
+    dir_row->addWidget(anim_dir_var);
+    browse_btn = new FlatButton(body, {.text = QStringLiteral("📁"),
+                                       .command = [this] { browse_anim_dir(); },
+                                       .bg = surface2,
+                                       .fg = text,
+                                       .font = ui_font(app, 10),
+                                       .padx = 6,
+                                       .pady = 3});
+    browse_btn->setAccessibleName(_(QStringLiteral("Choisir le dossier d'animations GIF")));
+    dir_row->addWidget(browse_btn);
+    dir_row->addStretch(1);
+    static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
+
+    _anim_choices = get_animation_list(_anim_dir());
+    const QString stored = read_setting(app, keys::congrats_anim);
+    QString shown = _anim_choices.empty() ? QString() : _anim_choices.front().second;
+    for (const auto& [key, label] : _anim_choices)
+        if (key == stored) {
+            shown = label;
+            break;
+        }
+    _fill_anim_combo(shown);
+    connect(anim_combo, &QComboBox::activated, this, [this] { save_options(); });
+}
+
+void SettingsPage::_build_data(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🗄️  ") + _(QStringLiteral("Données")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    row->addWidget(make_label(body, _(QStringLiteral("Supprimer toutes les données de progression :")), ui_font(app, 11),
+                              app->color(QStringLiteral("text")), app->color(QStringLiteral("surface"))));
+    clear_db_btn = new FlatButton(body, {.text = QStringLiteral("🗑  ") + _(QStringLiteral("Vider la base de données")),
+                                         .command = [this] { confirm_clear_db(); },
+                                         .bg = app->color(QStringLiteral("error")),
+                                         .fg = QColor(Qt::white),
+                                         .font = ui_font(app, 11),
+                                         .padx = 12,
+                                         .pady = 6});
+    row->addWidget(clear_db_btn);
+    row->addStretch(1);
+}
+
+void SettingsPage::_build_import(QVBoxLayout* column_layout)
+{
+    QFrame* body = _settings_section(column_layout, QStringLiteral("📁  ") + _(QStringLiteral("Importer des leçons")));
+    QHBoxLayout* row = body_row(body, 15, 8);
+    import_btn = new FlatButton(body, {.text = QStringLiteral("📂  ") + _(QStringLiteral("Importer un fichier .txt")),
+                                       .command = [this] { import_lesson(); },
+                                       .bg = app->color(QStringLiteral("surface2")),
+                                       .fg = app->color(QStringLiteral("text")),
+                                       .font = ui_font(app, 11),
+                                       .padx = 12,
+                                       .pady = 6});
+    row->addWidget(import_btn);
+    row->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+void SettingsPage::on_keyboard_change()
+{
+    const QString name = keyboard_var->currentText();
+    store_setting(this, app, keys::keyboard_layout, name);
+    app->show_keyboard_layout(name);
+    // Pages not built yet read the layout when they are.
+    for (QWidget* page : app->pages.built_pages())
+        if (auto* hooks = dynamic_cast<PageHooks*>(page))
+            hooks->update_layout(name);
+}
+
+void SettingsPage::on_language_change()
+{
+    const int index = language_var->currentIndex();
+    const QString code = index >= 0 && index < _lang_choices.size() ? _lang_choices[index].first
+                                                                     : QString::fromLatin1(SYSTEM);
+    store_setting(this, app, keys::language, code);
+    set_language(code);
+    // This page goes with the old content; nothing of it may be touched after this call.
+    app->reload_ui();
+}
+
+void SettingsPage::apply_appearance()
+{
+    // A size field without a whole number in range changes nothing.
+    if (!fontsize_var->hasAcceptableInput())
+        return;
+    app->current_font = font_var->currentIndex() >= 0 ? font_var->currentText() : font_var->placeholderText();
+    app->current_font_size = fontsize_var->value();
+    SettingWrites writes(this, app);
+    writes.set(keys::font_family, app->current_font);
+    writes.set(keys::font_size, app->current_font_size);
+    writes.report();
+    if (QWidget* window = app->window_widget())
+        _apply_font_recursive(window);
+}
+
+void SettingsPage::_apply_font_recursive(QWidget* widget)
+{
+    // Only fonts a widget was given with a family of its own change; widgets in the toolkit's
+    // default family (the sidebar's texts) and those that inherit keep theirs. Sizes stay.
+    if (widget->testAttribute(Qt::WA_SetFont)) {
+        QFont font = widget->font();
+        const bool own_family = font.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved);
+        const QString family = font.family();
+        if (own_family && (FONT_FAMILIES.contains(family) || family == app->current_font)) {
+            font.setFamily(app->current_font);
+            widget->setFont(font);
+        }
+    }
+    for (QObject* child : widget->children())
+        if (auto* child_widget = qobject_cast<QWidget*>(child))
+            _apply_font_recursive(child_widget);
+}
+
+QString SettingsPage::_anim_label_to_key(const QString& label) const
+{
+    for (const auto& [key, choice] : _anim_choices)
+        if (choice == label)
+            return key;
+    return QString::fromUtf8(keys::congrats_anim.def);
+}
+
+QString SettingsPage::anim_label() const
+{
+    return anim_combo->currentIndex() >= 0 ? anim_combo->currentText() : anim_combo->placeholderText();
+}
+
+std::optional<QString> SettingsPage::_anim_dir() const
+{
+    const QString dir = anim_dir_var->text().trimmed();
+    return dir.isEmpty() ? std::nullopt : std::optional<QString>(dir);
+}
+
+void SettingsPage::_fill_anim_combo(const QString& shown_label)
+{
+    const QSignalBlocker quiet(anim_combo);
+    anim_combo->clear();
+    int index = -1;
+    for (const auto& [key, label] : _anim_choices) {
+        if (index < 0 && label == shown_label)
+            index = anim_combo->count();
+        anim_combo->addItem(label, key);
+    }
+    select_or_show(anim_combo, index, shown_label);
+}
+
+void SettingsPage::save_options()
+{
+    const QString shown = anim_label();
+    SettingWrites writes(this, app);
+    writes.set(keys::key_sound, sound_var->isChecked());
+    writes.set(keys::show_vkb, vkb_var->isChecked());
+    writes.set(keys::highlight_next_key, highlight_key_var->isChecked());
+    writes.set(keys::cascade_anim_each_answer, cascade_anim_var->isChecked());
+    writes.set(keys::show_congrats, congrats_var->isChecked());
+    writes.set(keys::congrats_anim, _anim_label_to_key(shown));
+    writes.set(keys::custom_anim_dir, anim_dir_var->text().trimmed());
+    writes.report();
+
+    _anim_choices = get_animation_list(_anim_dir());
+    _fill_anim_combo(shown);
+}
+
+void SettingsPage::test_animation()
+{
+    // The folder is taken as typed, stored or not.
+    app->launch_animation(app->window_widget(), _anim_label_to_key(anim_label()), _anim_dir());
+}
+
+void SettingsPage::browse_anim_dir()
+{
+    const QString folder = app->prompts->choose_folder(app->window_widget(),
+                                                       _(QStringLiteral("Choisir le dossier d'animations GIF")),
+                                                       anim_dir_var->text().trimmed());
+    if (folder.isEmpty())
+        return;
+    anim_dir_var->setText(folder);
+    save_options();
+}
+
+void SettingsPage::open_exercise_config()
+{
+    // The lessons page's practice widget takes the new look at once; the free practice page
+    // only when the lessons page has none.
+    PracticeFrame* target = nullptr;
+    for (const char* key : {"lessons", "free"}) {
+        if (auto* hooks = dynamic_cast<PageHooks*>(app->pages.built(QLatin1String(key))))
+            target = qobject_cast<PracticeFrame*>(hooks->practice_widget());
+        if (target)
+            break;
+    }
+    PracticeConfigDialog::open(app->window_widget(), app, target);
+}
+
+void SettingsPage::confirm_clear_db()
+{
+    QWidget* parent = app->window_widget();
+    const QString question =
+        QStringLiteral("⚠️  ")
+        + _(QStringLiteral("Voulez-vous vraiment effacer TOUTES les données de progression ?\n\nCette action est irréversible."));
+    if (!app->prompts->ask_yes_no_warning(parent, _(QStringLiteral("Confirmation")), question))
+        return;
+    if (!run_database_action(parent, *app->prompts, [this] { app->db->clear_all(); }))
+        return;
+    app->prompts->info(parent, _(QStringLiteral("Base de données")), _(QStringLiteral("Données effacées avec succès.")));
+    app->refresh_home();
+}
+
+void SettingsPage::import_lesson()
+{
+    QWidget* parent = app->window_widget();
+    const QString filter = _(QStringLiteral("Fichiers texte")) + QStringLiteral(" (*.txt);;")
+                         + _(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*.*)");
+    const QString path = app->prompts->open_file(parent, _(QStringLiteral("Importer une leçon")), filter);
+    if (path.isEmpty())
+        return;
+    QString name;
+    try {
+        name = app->lesson_mgr->import_txt(path);
+    } catch (const LessonError& e) {
+        app->prompts->error(parent, _(QStringLiteral("Erreur d'import")), e.message());
+        return;
+    }
+    app->prompts->info(parent, _(QStringLiteral("Import réussi")),
+                       fill(_(QStringLiteral("Leçon «{name}» importée avec succès !")), {{QStringLiteral("name"), name}}));
+    if (auto* lessons = dynamic_cast<PageHooks*>(app->pages.value(QStringLiteral("lessons"))))
+        lessons->refresh();
+}
+
+} // namespace clavora

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QScrollArea>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QVBoxLayout;
+class QWheelEvent;
+
+namespace clavora {
+
+class AppContext;
+class FlatButton;
+
+// The settings page's scrolling area: every wheel event over it moves the column by one unit,
+// up for a positive delta and down otherwise, whatever the delta's size.
+class SettingsScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    using QScrollArea::QScrollArea;
+    // One unit is a tenth of the visible height.
+    int unit() const;
+    void scroll_one_unit(const QWheelEvent* event);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// The settings page: one scrolling column of sections (keyboard layout, interface language,
+// interface font, options, exercise appearance, end-of-lesson animation, data, lesson import).
+// Every control stores its value as soon as it changes, except the interface font, which is
+// stored by its "Appliquer" button; a language change rebuilds the window in the new language.
+class SettingsPage : public QFrame {
+    Q_OBJECT
+public:
+    // The eight families the interface font may take, in the order the drop-down offers them.
+    static const QStringList FONT_FAMILIES;
+
+    SettingsPage(QWidget* parent, AppContext* app);
+
+    AppContext* app;
+    SettingsScroll* scroll = nullptr;
+    QWidget* column = nullptr;
+
+    QComboBox* keyboard_var = nullptr;
+    QList<std::pair<QString, QString>> _lang_choices;  // (code, label)
+    QComboBox* language_var = nullptr;
+    QComboBox* font_var = nullptr;
+    QSpinBox* fontsize_var = nullptr;
+    FlatButton* apply_font_btn = nullptr;
+    QCheckBox* sound_var = nullptr;
+    QCheckBox* vkb_var = nullptr;
+    QCheckBox* highlight_key_var = nullptr;
+    QCheckBox* cascade_anim_var = nullptr;
+    FlatButton* exercise_btn = nullptr;
+    QCheckBox* congrats_var = nullptr;
+    std::vector<std::pair<QString, QString>> _anim_choices;  // (key, label)
+    QComboBox* anim_combo = nullptr;
+    FlatButton* test_anim_btn = nullptr;
+    QLineEdit* anim_dir_var = nullptr;
+    FlatButton* browse_btn = nullptr;
+    FlatButton* clear_db_btn = nullptr;
+    FlatButton* import_btn = nullptr;
+
+    // The handlers of the controls.
+    void on_keyboard_change();
+    void on_language_change();
+    void apply_appearance();
+    void _apply_font_recursive(QWidget* widget);
+    QString _anim_label_to_key(const QString& label) const;
+    void save_options();
+    void test_animation();
+    void browse_anim_dir();
+    void open_exercise_config();
+    void confirm_clear_db();
+    void import_lesson();
+
+    // The animation label on display (kept even when the list no longer holds it).
+    QString anim_label() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFrame* _settings_section(QVBoxLayout* column_layout, const QString& title);
+    void _build_keyboard(QVBoxLayout* column_layout);
+    void _build_language(QVBoxLayout* column_layout);
+    void _build_font(QVBoxLayout* column_layout);
+    void _build_options(QVBoxLayout* column_layout);
+    void _build_exercise(QVBoxLayout* column_layout);
+    void _build_congrats(QVBoxLayout* column_layout);
+    void _build_data(QVBoxLayout* column_layout);
+    void _build_import(QVBoxLayout* column_layout);
+    QComboBox* _combo(QWidget* parent, int chars, int size);
+    QCheckBox* _check(QWidget* parent, const QString& text, bool checked);
+    void _fill_anim_combo(const QString& shown_label);
+    std::optional<QString> _anim_dir() const;
+};
+
+} // namespace clavora
