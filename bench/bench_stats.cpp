@@ -51,6 +51,8 @@ public:
     void toggle_fullscreen_practice() override {}
     void refresh_home() override {}
     void launch_animation(QWidget*, const QString&, const std::optional<QString>&) override {}
+    void reload_ui() override {}
+    void show_keyboard_layout(const QString&) override {}
 };
 
 QTemporaryDir& root()
