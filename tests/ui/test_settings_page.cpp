@@ -490,7 +490,8 @@ private slots:
         click(dialog->apply_btn);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(p.lessons_practice()->ex_bg, QStringLiteral("#f5f0e8"));
-        QCOMPARE(p.free_practice()->ex_bg, QStringLiteral("#16213e"));  // until it is built again
+        // The free practice page is built only now, so it starts from the stored look.
+        QCOMPARE(p.free_practice()->ex_bg, QStringLiteral("#f5f0e8"));
     }
 
     void the_wheel_scrolls_one_unit_per_event_over_the_page_only()

@@ -67,7 +67,8 @@ void CascadeGame::_build_ui()
                                   .pady = 2});
     for (FlatButton* b : {stop_btn, fs_btn}) {
         auto* pad = new QVBoxLayout;
-        pad->setContentsMargins(4, 8, 4, 8);
+        // The symbol font that draws "⛶" has tall lines: the 44-pixel bar keeps 36 for it.
+        pad->setContentsMargins(4, 4, 4, 4);
         pad->addWidget(b);
         top_row->addLayout(pad);
     }

@@ -531,7 +531,7 @@ void SettingsPage::open_exercise_config()
     // only when the lessons page has none.
     PracticeFrame* target = nullptr;
     for (const char* key : {"lessons", "free"}) {
-        if (auto* hooks = dynamic_cast<PageHooks*>(app->pages.built(QLatin1String(key))))
+        if (auto* hooks = dynamic_cast<PageHooks*>(app->pages.value(QLatin1String(key))))
             target = qobject_cast<PracticeFrame*>(hooks->practice_widget());
         if (target)
             break;
