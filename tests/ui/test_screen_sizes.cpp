@@ -1,6 +1,7 @@
 // The main window on small and common screens: every page, with a lesson loaded, after an
 // exercise and in full-screen practice mode, must show all its widgets inside the window with
 // their texts whole, and the on-screen keyboard must stay legible.
+#include "core/store/config.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "layout_check.h"
@@ -115,6 +116,8 @@ struct Program {
     Program()
     {
         app.setWindowState(Qt::WindowNoState);
+        // The reward overlay would lie over the pages shown after a finished exercise.
+        app.config_mgr->set(keys::show_congrats, false);
     }
 
     LessonSelector* lessons() { return dynamic_cast<LessonSelector*>(app.pages.value(QStringLiteral("lessons"))); }
