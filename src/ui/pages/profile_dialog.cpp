@@ -1,5 +1,7 @@
 #include "ui/pages/profile_dialog.h"
 
+#include "ui/common/dialog_wait.h"
+
 #include "core/i18n.h"
 #include "core/store/profile_names.h"
 #include "ui/common/app_context.h"
@@ -156,14 +158,8 @@ void ProfileDialog::_place()
 
 std::optional<ProfileChoice> ProfileDialog::wait()
 {
-    if (!_closed) {
-        QEventLoop loop;
-        connect(this, &ProfileDialog::closed, &loop, &QEventLoop::quit);
-        QPointer<ProfileDialog> alive(this);
-        loop.exec();
-        if (!alive)
-            return std::nullopt;
-    }
+    if (!wait_until_closed(this, _closed))
+        return std::nullopt;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/pages/report_export.h"
 
+#include "ui/common/dialog_wait.h"
+
 #include "core/clock.h"
 #include "core/i18n.h"
 #include "core/stats/pdf_minimal.h"
@@ -296,14 +298,8 @@ void PdfExportDialog::_place(QWidget* page, AppContext* app)
 
 std::optional<QString> PdfExportDialog::wait()
 {
-    if (!_closed) {
-        QEventLoop loop;
-        connect(this, &PdfExportDialog::closed, &loop, &QEventLoop::quit);
-        QPointer<PdfExportDialog> alive(this);
-        loop.exec();
-        if (!alive)
-            return std::nullopt;
-    }
+    if (!wait_until_closed(this, _closed))
+        return std::nullopt;
     return result;
 }
 
