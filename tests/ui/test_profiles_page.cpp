@@ -288,7 +288,7 @@ private slots:
 
     void the_report_is_of_the_selected_profile()
     {
-        // The exported file holds Léa's figures, not those of the empty active profile.
+        // The exported file holds Léa's best speed in its summary, not the empty active profile's figures.
         Program p;
         const QString lea = pdf_path(p, QStringLiteral("lea.pdf"));
         const QString own = pdf_path(p, QStringLiteral("own.pdf"));
@@ -298,8 +298,8 @@ private slots:
         p.select(QStringLiteral("Défaut"));
         click(p.page()->export_button);
         QVERIFY(is_pdf(lea) && is_pdf(own));
-        QVERIFY(read_file(lea).contains("220"));
-        QVERIFY(!read_file(own).contains("220"));
+        QVERIFY(read_file(lea).contains(" : 220)"));
+        QVERIFY(!read_file(own).contains(" : 220)"));
     }
 
     void erasing_offers_the_report_first_data()
@@ -348,7 +348,7 @@ private slots:
         // The report was written before the data went.
         QCOMPARE(is_pdf(report), export_answer == true);
         if (export_answer == true)
-            QVERIFY(read_file(report).contains("220"));
+            QVERIFY(read_file(report).contains(" : 220)"));
         if (erased) {
             QCOMPARE(p.prompts.shown.last().title, QStringLiteral("Fait"));
             QCOMPARE(p.prompts.shown.last().text, QStringLiteral("Donnees de '") + who + QStringLiteral("' effacees."));
@@ -420,7 +420,7 @@ private slots:
         }
         QCOMPARE(is_pdf(report), export_answer == true);
         if (export_answer == true)
-            QVERIFY(read_file(report).contains("220"));
+            QVERIFY(read_file(report).contains(" : 220)"));
         if (deleted)
             QCOMPARE(p.prompts.shown.last().text, QStringLiteral("Profil '") + who + QStringLiteral("' supprime."));
         QCOMPARE(p.profile_exists(uid), !deleted);
