@@ -187,13 +187,13 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
                                app->color(QStringLiteral("accent2")), bg);
     box->addWidget(heading);
 
-    auto* row = new QHBoxLayout;
+    // On a narrow screen the button goes under the entry rather than past the page's edge.
+    auto* row_holder = new QWidget(panel);
+    auto* row = new FlowLayout(row_holder, 8, 6);
     row->setContentsMargins(0, 6, 0, 6);
-    row->setSpacing(0);
-    auto* name_label = make_label(panel, _(QStringLiteral("Nom :")), shell_font(family, 11), text, bg);
+    auto* name_label = make_label(row_holder, _(QStringLiteral("Nom :")), shell_font(family, 11), text, bg);
     row->addWidget(name_label);
-    row->addSpacing(8);
-    new_name_var = new QLineEdit(panel);
+    new_name_var = new QLineEdit(row_holder);
     new_name_var->setObjectName(QStringLiteral("new_profile_name"));
     new_name_var->setAccessibleName(name_label->text());
     new_name_var->setFont(shell_font(family, 11));
@@ -202,18 +202,16 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
                                     .arg(surface2.name(), text.name()));
     new_name_var->setFixedWidth(new_name_var->fontMetrics().averageCharWidth() * 22 + 10);
     row->addWidget(new_name_var);
-    row->addSpacing(8);
-    create_button = new FlatButton(panel, {.text = _(QStringLiteral("Creer et activer")),
-                                           .command = [this] { _create(); },
-                                           .bg = app->color(QStringLiteral("accent")),
-                                           .fg = QColor(WHITE),
-                                           .font = shell_font(family, 11),
-                                           .padx = 12,
-                                           .pady = 6});
+    create_button = new FlatButton(row_holder, {.text = _(QStringLiteral("Creer et activer")),
+                                                .command = [this] { _create(); },
+                                                .bg = app->color(QStringLiteral("accent")),
+                                                .fg = QColor(WHITE),
+                                                .font = shell_font(family, 11),
+                                                .padx = 12,
+                                                .pady = 6});
     create_button->setObjectName(QStringLiteral("create_button"));
     row->addWidget(create_button);
-    row->addStretch(1);
-    box->addLayout(row);
+    box->addWidget(row_holder);
     box->addStretch(1);
     return panel;
 }
