@@ -49,6 +49,22 @@ bool QtPrompts::ask_yes_no_warning(QWidget* parent, const QString& title, const 
         == QMessageBox::Yes;
 }
 
+std::optional<bool> QtPrompts::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(_(QStringLiteral("Oui")), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(_(QStringLiteral("Non")), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(_(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return true;
+    if (box.clickedButton() == no)
+        return false;
+    return std::nullopt;
+}
+
 bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);

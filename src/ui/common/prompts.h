@@ -42,6 +42,12 @@ public:
     {
         return ask_yes_no(parent, title, text);
     }
+    // Yes/No/Cancel question; yes gives true, no false, cancel (or closing the box) no value.
+    // A prompts object without its own three-way box asks yes/no and never cancels.
+    virtual std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text)
+    {
+        return ask_yes_no(parent, title, text);
+    }
     // Something failed that may work a moment later: "Réessayer" or "Annuler"; true to try again.
     virtual bool ask_retry(QWidget* parent, const QString& title, const QString& text) = 0;
 
@@ -67,6 +73,7 @@ public:
     void message(QWidget* parent, Icon icon, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
+    std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_retry(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,

@@ -4,6 +4,7 @@
 #include "ui/common/app_context.h"
 #include "ui/window/clavora_app.h"
 #include "ui/pages/lesson_selector.h"
+#include "ui/pages/profiles_page.h"
 #include "ui/pages/stats_view.h"
 #include "ui/pages/settings_page.h"
 #include "ui/practice/practice_frame.h"
@@ -24,19 +25,6 @@ bool refreshes_when_shown(const QString& key)
     return key == QLatin1String("home") || key == QLatin1String("lessons")
         || key == QLatin1String("stats") || key == QLatin1String("profiles");
 }
-
-namespace {
-
-// Stands in for a page that has not joined the program yet.
-QWidget* plain_page(QWidget* parent, AppContext* app, const QString& key)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("page_") + key);
-    paint_background(frame, app->color(QStringLiteral("bg")));
-    return frame;
-}
-
-} // namespace
 
 QWidget* build_lessons_page(QWidget* parent, AppContext* app)
 {
@@ -60,7 +48,7 @@ QWidget* build_settings_page(QWidget* parent, ClavoraApp* app)
 
 QWidget* build_profiles_page(QWidget* parent, AppContext* app)
 {
-    return plain_page(parent, app, QStringLiteral("profiles"));
+    return new ProfilesPage(parent, app);
 }
 
 QWidget* build_cascade_page(QWidget* parent, AppContext* app)

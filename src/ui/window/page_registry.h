@@ -17,9 +17,7 @@ extern const QStringList PAGE_KEYS;
 // changes while they are on display.
 bool refreshes_when_shown(const QString& key);
 
-// One builder per page other than home, each with the page area as parent. A page that is not
-// part of the program yet stands as a plain frame in the palette's background until its own
-// class takes its place here.
+// One builder per page other than home, each with the page area as parent.
 QWidget* build_lessons_page(QWidget* parent, AppContext* app);   // LessonSelector
 QWidget* build_free_page(QWidget* parent, AppContext* app);      // PracticeFrame, mode "free"
 QWidget* build_stats_page(QWidget* parent, AppContext* app);     // StatsView

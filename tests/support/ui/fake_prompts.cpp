@@ -20,6 +20,12 @@ bool FakePrompts::ask_yes_no_warning(QWidget*, const QString& title, const QStri
     return yes_no_answers.isEmpty() ? false : yes_no_answers.dequeue();
 }
 
+std::optional<bool> FakePrompts::ask_yes_no_cancel(QWidget*, const QString& title, const QString& text)
+{
+    shown.append({QStringLiteral("three-way question"), title, text});
+    return yes_no_cancel_answers.isEmpty() ? std::nullopt : yes_no_cancel_answers.dequeue();
+}
+
 bool FakePrompts::ask_retry(QWidget*, const QString& title, const QString& text)
 {
     shown.append({QStringLiteral("retry"), title, text});
