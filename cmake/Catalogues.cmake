@@ -1,6 +1,8 @@
-# clavora_compile_catalogues(<target> <po-dir> <out-dir>)
-# Every <po-dir>/<code>.po becomes <out-dir>/<code>/LC_MESSAGES/clavora.mo.
+# clavora_compile_catalogues(<target> <po-dir> <out-dir> [INSTALL_DESTINATION <dir>])
+# Every <po-dir>/<code>.po becomes <out-dir>/<code>/LC_MESSAGES/clavora.mo, installed as
+# <dir>/<code>/LC_MESSAGES/clavora.mo when a destination is given.
 function(clavora_compile_catalogues target po_dir out_dir)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "INSTALL_DESTINATION" "")
   file(GLOB po_files CONFIGURE_DEPENDS ${po_dir}/*.po)
   set(outputs)
   foreach(po ${po_files})
@@ -14,6 +16,9 @@ function(clavora_compile_catalogues target po_dir out_dir)
       COMMENT "Compiling catalogue ${code}"
       VERBATIM)
     list(APPEND outputs ${mo})
+    if(arg_INSTALL_DESTINATION)
+      install(FILES ${mo} DESTINATION ${arg_INSTALL_DESTINATION}/${code}/LC_MESSAGES)
+    endif()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

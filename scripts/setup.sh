@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-noto-core
   qpdf poppler-utils
+  desktop-file-utils appstream dpkg-dev
 )
 
 # The tests run a second time under these comma-decimal locales.

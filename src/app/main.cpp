@@ -2,11 +2,16 @@
 #include "ui/common/prompts.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     clavora::QtPrompts prompts;
     clavora::Startup startup = clavora::start_clavora(prompts);
     if (!startup.app)

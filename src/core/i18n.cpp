@@ -360,21 +360,29 @@ QString _detect_system_lang_code()
     return QStringLiteral("en");
 }
 
-QString get_locale_dir()
+QString locale_dir_for(const QString& exe_dir, const QString& working_dir)
 {
-    const QString& chosen = state().locale_dir;
-    if (!chosen.isEmpty())
-        return chosen;
+    // An installed program keeps its data in <prefix>/share/clavora; a build tree keeps the
+    // catalogues beside the executable.
     QStringList bases;
-    if (QCoreApplication::instance())
-        bases << QCoreApplication::applicationDirPath();
-    bases << QDir::currentPath();
+    if (!exe_dir.isEmpty())
+        bases << QDir::cleanPath(exe_dir + QStringLiteral("/../share/clavora")) << exe_dir;
+    bases << working_dir;
     for (const QString& base : bases) {
         const QString dir = base + QStringLiteral("/locale");
         if (QFileInfo(dir).isDir())
             return dir;
     }
-    return bases.first() + QStringLiteral("/locale");
+    return (exe_dir.isEmpty() ? working_dir : exe_dir) + QStringLiteral("/locale");
+}
+
+QString get_locale_dir()
+{
+    const QString& chosen = state().locale_dir;
+    if (!chosen.isEmpty())
+        return chosen;
+    return locale_dir_for(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(),
+                          QDir::currentPath());
 }
 
 void set_locale_dir(const QString& dir)

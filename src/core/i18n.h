@@ -108,9 +108,13 @@ QString system_language_label();
 // LC_MESSAGES, LANG, then the process locale, then "en".
 QString _detect_system_lang_code();
 
-// Where the catalogues are looked for: the folder set by set_locale_dir, else the "locale" folder
-// beside the program, else "locale" in the working folder; when neither exists, the one beside
-// the program.
+// The first existing "locale" folder in <exe_dir>/../share/clavora (an installed program),
+// <exe_dir> (a build tree), then <working_dir>; when none exists, the one in <exe_dir>.
+// An empty exe_dir (no application object) skips the first two.
+QString locale_dir_for(const QString& exe_dir, const QString& working_dir);
+
+// Where the catalogues are looked for: the folder set by set_locale_dir, else locale_dir_for
+// the running program's folder and the working folder.
 QString get_locale_dir();
 
 // Points the catalogue lookup at another folder (tests, or a data folder elsewhere); an empty

@@ -413,6 +413,43 @@ private slots:
         QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Bonjour"));
     }
 
+    void locale_folder_lookup_order_data()
+    {
+        // Folders (relative to a scratch root) that hold a "locale" folder; the program runs
+        // from <root>/prefix/bin with <root>/work as its working folder.
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        const QString share = QStringLiteral("prefix/share/clavora");
+        const QString bin = QStringLiteral("prefix/bin");
+        const QString work = QStringLiteral("work");
+        QTest::newRow("installed data wins over everything") << QStringList{work, bin, share} << share;
+        QTest::newRow("build tree beside the program") << QStringList{work, bin} << bin;
+        QTest::newRow("working folder last") << QStringList{work} << work;
+        QTest::newRow("none: the one beside the program") << QStringList{} << bin;
+        QTest::newRow("a file named locale is not a folder") << QStringList{QStringLiteral("file:") + share, work}
+                                                              << work;
+    }
+
+    void locale_folder_lookup_order()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("prefix/bin")) && dir.mkpath(QStringLiteral("work")));
+        for (const QString& folder : existing) {
+            if (folder.startsWith(QLatin1String("file:"))) {
+                const QString base = folder.mid(5);
+                QVERIFY(dir.mkpath(base));
+                QVERIFY(write_file(root.path() + u'/' + base + QStringLiteral("/locale"), "not a folder"));
+            } else {
+                QVERIFY(dir.mkpath(folder + QStringLiteral("/locale")));
+            }
+        }
+        QCOMPARE(locale_dir_for(root.path() + QStringLiteral("/prefix/bin"), root.path() + QStringLiteral("/work")),
+                 root.path() + u'/' + expected + QStringLiteral("/locale"));
+    }
+
     void locale_folder_is_beside_the_program()
     {
         QCOMPARE(get_locale_dir(), QStringLiteral(CLAVORA_TEST_LOCALE_DIR));

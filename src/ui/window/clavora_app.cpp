@@ -84,7 +84,7 @@ void ClavoraApp::_set_window_class()
     // desktop entry come from the desktop file name.
     QCoreApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(VERSION));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(APP_NAME));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DESKTOP_ID));
 }
 
 void ClavoraApp::_maximize()

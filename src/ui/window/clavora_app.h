@@ -23,6 +23,8 @@ class LessonManager;
 class Sidebar;
 
 inline constexpr const char* APP_NAME = "Clavora";
+// Names the installed desktop entry, icon and metadata; Wayland matches the window to it.
+inline constexpr const char* DESKTOP_ID = "org.clavora.Clavora";
 inline constexpr const char* VERSION = "1.0.0";
 
 // The program could not start: the application folder or the progress database is unusable.

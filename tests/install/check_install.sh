@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs into a scratch prefix and runs from there with another working folder.
+#   check_install.sh <build-dir> <source-dir> <locale_probe> <msgfmt>
+set -euo pipefail
+build=$1 source=$2 probe=$3 msgfmt=$4
+. "$(dirname "$0")/expected_files.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+diff -u <(expected_files "$build" "$source") <(listed_files "$prefix") || fail "installed files differ"
+[ -x "$prefix/bin/clavora" ] || fail "bin/clavora is not executable"
+
+id=org.clavora.Clavora
+grep -qx 'StartupWMClass=Clavora' "$prefix/share/applications/$id.desktop" || fail "window class"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+else
+    echo "SKIP: desktop-file-validate not installed"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+else
+    echo "SKIP: appstreamcli not installed"
+fi
+
+# Catalogues are found in the installed data folder whatever the working folder.
+cp "$probe" "$prefix/bin/"
+mkdir -p "$scratch/elsewhere"
+probe_in_prefix() { (cd "$scratch/elsewhere" && "$prefix/bin/$(basename "$probe")" de Bonjour); }
+if [ ! -e "$prefix/share/clavora/locale/de" ]; then
+    [ "$(probe_in_prefix | sed -n 2p)" = Bonjour ] || fail "a German catalogue was found before one was installed"
+fi
+mkdir -p "$prefix/share/clavora/locale/de/LC_MESSAGES"
+"$msgfmt" -o "$prefix/share/clavora/locale/de/LC_MESSAGES/clavora.mo" "$source/tests/data/locale/de.po"
+out=$(probe_in_prefix)
+[ "$(sed -n 1p <<<"$out")" = "$prefix/share/clavora/locale" ] || fail "catalogue folder: $(sed -n 1p <<<"$out")"
+[ "$(sed -n 2p <<<"$out")" = Hallo ] || fail "installed catalogue not used: $(sed -n 2p <<<"$out")"
+
+# The installed program starts from another working folder and keeps running (124: stopped by
+# the timeout, not by a crash or an early exit).
+mkdir -p "$scratch/home"
+set +e
+(cd "$scratch/elsewhere" && HOME=$scratch/home XDG_DATA_HOME=$scratch/home/data \
+    XDG_CONFIG_HOME=$scratch/home/config QT_QPA_PLATFORM=offscreen \
+    timeout 5 "$prefix/bin/clavora" >"$scratch/run.log" 2>&1)
+status=$?
+set -e
+[ $status -eq 124 ] || { cat "$scratch/run.log" >&2; fail "installed program ended with status $status"; }
+echo "installed tree OK"
