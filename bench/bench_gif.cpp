@@ -18,9 +18,9 @@ namespace {
 
 QString big_gif(QTemporaryDir& dir, int frames)
 {
-    QList<test::GifFrameSpec> specs;
+    QList<test::GifFrame> specs;
     for (int i = 0; i < frames; ++i)
-        specs << test::GifFrameSpec{i % 2 ? Qt::red : Qt::blue, 4};
+        specs << test::GifFrame{i % 2 ? Qt::red : Qt::blue, 4};
     const QString path = dir.filePath("big.gif");
     test::write_gif(path, 1920, 1080, specs);
     return path;

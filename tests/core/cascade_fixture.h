@@ -38,7 +38,7 @@ struct CascadeRun {
     template <class... Args>
     explicit CascadeRun(const QString& text, Args&&... seed) : random(std::forward<Args>(seed)...)
     {
-        scene.text_width = [](const QString& t, const FontSpec&) { return 10.0 * t.size(); };
+        scene.text_width = [](const QString& t, const FontStyle&) { return 10.0 * t.size(); };
         model.word_font = [] { return WordFont{QStringLiteral("Mono"), 20}; };
         model.set_lessons_ref({lesson_of(text)});
     }

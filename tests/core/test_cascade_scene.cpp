@@ -15,7 +15,7 @@ namespace {
 CascadeScene fixed_width_scene()
 {
     CascadeScene scene;
-    scene.text_width = [](const QString& t, const FontSpec&) { return 10.0 * t.size(); };
+    scene.text_width = [](const QString& t, const FontStyle&) { return 10.0 * t.size(); };
     return scene;
 }
 
@@ -23,7 +23,7 @@ CascadeScene fixed_width_scene()
 FallingWord word_at(const QString& text, int x, double y, const QString& typed = {})
 {
     FallingWord w(text, x, 600, QStringLiteral("#c084fc"), WordFont{QStringLiteral("Mono"), 20},
-                  [](const QString& t, const FontSpec&) { return 10.0 * t.size(); });
+                  [](const QString& t, const FontStyle&) { return 10.0 * t.size(); });
     w.y = y;
     w.typed = typed;
     return w;
@@ -52,7 +52,7 @@ private slots:
     {
         const CascadeScene scene = fixed_width_scene();
         DisplayList canvas;
-        canvas.text({5, 5}, "mot", FontSpec{}, rgb("#ffffff")).tags = {LAYER_WORD};
+        canvas.text({5, 5}, "mot", FontStyle{}, rgb("#ffffff")).tags = {LAYER_WORD};
         scene.draw_ground(canvas, 800, 500);
         scene.draw_ground(canvas, 1000, 700);
         const auto ground = canvas.with_tag(LAYER_GROUND);
@@ -179,7 +179,7 @@ private slots:
     void unmeasurable_font_falls_back_to_estimates()
     {
         CascadeScene scene;
-        scene.text_width = [](const QString&, const FontSpec&) -> double {
+        scene.text_width = [](const QString&, const FontStyle&) -> double {
             throw std::runtime_error("no font");
         };
         const FallingWord w("maison", 200, 600, "#ffffff", WordFont{"Mono", 20}, scene.text_width);

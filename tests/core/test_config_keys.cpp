@@ -39,7 +39,7 @@ QList<UserRow> profiles(const QStringList& names)
 }
 
 // Every character 10 px wide, whatever the font.
-double ten_pixels(const QString&, const FontSpec&)
+double ten_pixels(const QString&, const FontStyle&)
 {
     return 10;
 }

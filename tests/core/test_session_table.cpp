@@ -7,7 +7,7 @@ using namespace clavora;
 namespace {
 
 // Every character 7 px wide in the cell font and 8 px in the header font.
-double fake_width(const QString& text, const FontSpec& font)
+double fake_width(const QString& text, const FontStyle& font)
 {
     return static_cast<double>(text.toUcs4().size()) * (font.bold ? 8 : 7);
 }

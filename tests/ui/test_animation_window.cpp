@@ -170,9 +170,9 @@ private slots:
     void closing_while_a_big_gif_decodes_drops_the_work()
     {
         QTemporaryDir dir;
-        QList<GifFrameSpec> frames;
+        QList<GifFrame> frames;
         for (int i = 0; i < 40; ++i)
-            frames << GifFrameSpec{i % 2 ? Qt::red : Qt::blue, 4};
+            frames << GifFrame{i % 2 ? Qt::red : Qt::blue, 4};
         QVERIFY(write_gif(dir.filePath("big.gif"), 1200, 900, frames));
         Window w;
         QPointer<AnimationWindow> overlay = w.launch("[GIF] big.gif", dir.path());

@@ -41,7 +41,7 @@ struct TempFolder {
 
 ChartRenderer failing(const char* name, const char* error)
 {
-    return {QString::fromLatin1(name), [error](const ChartSpec&, const QString&) { throw std::runtime_error(error); }};
+    return {QString::fromLatin1(name), [error](const ChartRequest&, const QString&) { throw std::runtime_error(error); }};
 }
 
 ChartRenderer simple()
@@ -162,7 +162,7 @@ private slots:
             renderers = {failing("Qt Charts", "no QApplication"), simple()};
             expected_lines = {"[PDF] Qt Charts: no QApplication"};
         } else if (case_ == 1) {
-            renderers = {{"lazy", [](const ChartSpec&, const QString&) {}}, simple()};
+            renderers = {{"lazy", [](const ChartRequest&, const QString&) {}}, simple()};
             expected_lines = {"[PDF] lazy: the picture file is empty"};
         } else {
             renderers = {failing("Qt Charts", "broken"), failing("QPainter", "also broken")};

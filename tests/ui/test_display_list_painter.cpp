@@ -65,7 +65,7 @@ private slots:
 
     void text_anchor_places_the_text_box()
     {
-        const FontSpec font{QString(), 12, true, false};
+        const FontStyle font{QString(), 12, true, false};
         const QColor bg(Qt::black);
         DisplayList west, east;
         west.text({50, 30}, "Mm", font, rgb("#ffffff"), Anchor::W);

@@ -211,7 +211,7 @@ void TurtleAnimation::_draw(DisplayList& canvas)
     static const char* const notes[] = {"♩", "♪", "♫"};
     for (int i = 0; i < 3; ++i)
         _tagged(canvas.text(at(-100 + 100 * i, -80 + trunc(20 * std::sin(0.1 * t + i))),
-                            QString::fromUtf8(notes[i]), FontSpec{QString(), 20}, rgb("#53d8fb")));
+                            QString::fromUtf8(notes[i]), FontStyle{QString(), 20}, rgb("#53d8fb")));
 }
 
 void StarsAnimation::_draw(DisplayList& canvas)

@@ -118,7 +118,7 @@ Item& DisplayList::polygon(std::vector<Point> points, std::optional<Color> fill,
     return add(std::move(item));
 }
 
-Item& DisplayList::text(Point at, const QString& text, const FontSpec& font, Color color,
+Item& DisplayList::text(Point at, const QString& text, const FontStyle& font, Color color,
                         Anchor anchor)
 {
     Item item;

@@ -43,7 +43,7 @@ struct Stroke {
     CapStyle cap = CapStyle::Butt;
 };
 
-struct FontSpec {
+struct FontStyle {
     QString family;     // empty: the toolkit's default family
     double size = 10;   // points
     bool bold = false;
@@ -64,7 +64,7 @@ struct Item {
     double start = 0, extent = 0;
     ArcStyle arc_style = ArcStyle::Pieslice;
     QString text;
-    FontSpec font;
+    FontStyle font;
     Anchor anchor = Anchor::Center;
     double angle = 0;
     QString image;
@@ -74,7 +74,7 @@ struct Item {
 };
 
 // Measures a text's advance width in pixels for a font; injected so that core needs no fonts.
-using TextWidth = std::function<double(const QString& text, const FontSpec& font)>;
+using TextWidth = std::function<double(const QString& text, const FontStyle& font)>;
 
 // An ordered list of drawing orders, painted first to last. Tags group items so that a part of
 // the picture can be removed or brought to the front as a whole.
@@ -92,7 +92,7 @@ public:
               std::optional<Color> fill, std::optional<Color> outline = {}, double width = 1.0);
     Item& polygon(std::vector<Point> points, std::optional<Color> fill,
                   std::optional<Color> outline = {}, double width = 1.0);
-    Item& text(Point at, const QString& text, const FontSpec& font, Color color,
+    Item& text(Point at, const QString& text, const FontStyle& font, Color color,
                Anchor anchor = Anchor::Center);
     Item& image(Point at, const QString& image, Anchor anchor = Anchor::Center);
 

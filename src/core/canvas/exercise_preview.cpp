@@ -50,7 +50,7 @@ ExercisePreview build_exercise_preview(const QString& sample, const QString& fam
         return preview;
 
     const int canvas_w = width > 0 ? width : 500;
-    const FontSpec font{family, double(size)};
+    const FontStyle font{family, double(size)};
     const int line_height = size + 8;
     int x = 14;
     int y = 14;

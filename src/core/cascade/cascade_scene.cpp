@@ -36,11 +36,11 @@ void CascadeScene::draw_ground(DisplayList& canvas, int width, int height) const
     tag(canvas.rectangle({0, top}, {double(width), double(height)}, rgb("#0a1628")), LAYER_GROUND);
     tag(canvas.line({{0, top}, {double(width), top}}, rgb(DANGER_RED), 2, {8, 4}), LAYER_GROUND);
     tag(canvas.text({double(width - 10), double(height - 50)}, _(QStringLiteral("DANGER")),
-                    FontSpec{QString(), 9, true, false}, rgb(DANGER_RED), Anchor::E),
+                    FontStyle{QString(), 9, true, false}, rgb(DANGER_RED), Anchor::E),
         LAYER_GROUND);
 }
 
-int CascadeScene::_measure(const QString& text, const FontSpec& font, int estimate) const
+int CascadeScene::_measure(const QString& text, const FontStyle& font, int estimate) const
 {
     if (!text_width)
         return estimate;
@@ -56,7 +56,7 @@ int CascadeScene::_measure(const QString& text, const FontSpec& font, int estima
 void CascadeScene::draw_word(DisplayList& canvas, const FallingWord& word, bool is_target,
                              int height) const
 {
-    const FontSpec font = word.font_info.spec();
+    const FontStyle font = word.font_info.style();
     const int char_w = word.font_info.char_w();
     const QString typed = word.typed;
     const QString rest = word.text.mid(typed.size());
@@ -218,7 +218,7 @@ void draw_level_flash(DisplayList& canvas, int t, const QString& icon, const QSt
 
     canvas.oval({double(x - 72), double(y - 72)}, {double(x + 72), double(y + 72)}, look.surface,
                 look.accent2, 2);
-    canvas.text({double(x), double(y)}, icon, FontSpec{QString(), 58, false, false}, look.icon);
+    canvas.text({double(x), double(y)}, icon, FontStyle{QString(), 58, false, false}, look.icon);
 
     const double a = std::sin(0.35 * t) * 0.7 + 0.3 * PI;
     const Point shoulder{double(x + 24), double(y - 8)};
@@ -227,7 +227,7 @@ void draw_level_flash(DisplayList& canvas, int t, const QString& icon, const QSt
     canvas.line({shoulder, tip}, arm, 4, {}, CapStyle::Round);
     canvas.oval({tip.x - 6, tip.y - 6}, {tip.x + 6, tip.y + 6}, arm);
 
-    canvas.text({double(cx), double(cy + 85)}, caption, FontSpec{look.font_family, 14, true, false}, arm);
+    canvas.text({double(cx), double(cy + 85)}, caption, FontStyle{look.font_family, 14, true, false}, arm);
 }
 
 } // namespace clavora

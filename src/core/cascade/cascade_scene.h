@@ -39,7 +39,7 @@ public:
     void draw_word(DisplayList& canvas, const FallingWord& word, bool is_target, int height) const;
 
 private:
-    int _measure(const QString& text, const FontSpec& font, int estimate) const;
+    int _measure(const QString& text, const FontStyle& font, int estimate) const;
 };
 
 // The red rectangle over the ground band when a word is missed, in the `ground` layer and under

@@ -27,7 +27,7 @@ int measured_width(const QString& text, const WordFont& font, const TextWidth& m
     if (!measure)
         return estimate;
     try {
-        const double w = measure(text, font.spec());
+        const double w = measure(text, font.style());
         if (std::isfinite(w) && w >= 0)
             return int(w);
     } catch (const std::exception&) {

@@ -40,7 +40,7 @@ struct WordFont {
     int size = 14;
     QString weight = QStringLiteral("bold");
 
-    FontSpec spec() const { return FontSpec{family, double(size), true, false}; }
+    FontStyle style() const { return FontStyle{family, double(size), true, false}; }
     // Width of a character when the font cannot be measured.
     int char_w() const { return int(size * 0.65); }
 };

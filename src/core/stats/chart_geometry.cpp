@@ -21,9 +21,9 @@ Item& tagged(Item& item, const char* tag)
     return item;
 }
 
-FontSpec font(const ChartData& data, double size)
+FontStyle font(const ChartData& data, double size)
 {
-    return FontSpec{data.font_family, size, false, false};
+    return FontStyle{data.font_family, size, false, false};
 }
 
 } // namespace

@@ -61,7 +61,7 @@ int SimpleChart::y(double v) const
 DisplayList SimpleChart::draw(const QString& title, Color color) const
 {
     DisplayList list;
-    const FontSpec font{QString(), SIMPLE_CHART_FONT_SIZE};
+    const FontStyle font{QString(), SIMPLE_CHART_FONT_SIZE};
     const double right = width_ - RIGHT;
     const double floor_y = height_ - BOTTOM;
 

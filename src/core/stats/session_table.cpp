@@ -56,7 +56,7 @@ SessionTable build_session_table(const QStringList& header, const QList<ChartSes
     for (double w : widths)
         table.width += w;
 
-    const auto add_row = [&](const QStringList& cells, const QString& tag, const FontSpec& font, double line_height,
+    const auto add_row = [&](const QStringList& cells, const QString& tag, const FontStyle& font, double line_height,
                              double pady, Color background, Color color) {
         const double top = table.height;
         const double height = line_height + 2 * pady;

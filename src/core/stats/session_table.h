@@ -10,8 +10,8 @@ namespace clavora {
 
 // Fonts, colours and line heights of the statistics page's table of sessions.
 struct SessionTableStyle {
-    FontSpec header_font;
-    FontSpec cell_font;
+    FontStyle header_font;
+    FontStyle cell_font;
     double header_line_height = 0;  // height of one line of text in each font, in pixels
     double cell_line_height = 0;
     Color header_background;

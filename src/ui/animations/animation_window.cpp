@@ -62,7 +62,7 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
 
     const CaptionChoice& pick = CAPTIONS[_rng.index(std::size(CAPTIONS))];
     _caption = QString::fromUtf8(pick.icon) + _(QString::fromUtf8(pick.text));
-    canvas->list().text({double(W / 2), 50}, _caption, FontSpec{app->current_font, 28, true},
+    canvas->list().text({double(W / 2), 50}, _caption, FontStyle{app->current_font, 28, true},
                         to_color(app->color(QStringLiteral("accent2"))))
         .tags = {CAPTION_TAG};
 
@@ -170,7 +170,7 @@ void AnimationWindow::_builtin_step()
 void AnimationWindow::_show_message(const QString& text, int y, int size, const QColor& colour)
 {
     canvas->list().remove_tag(MESSAGE_TAG);
-    canvas->list().text({double(W / 2), double(y)}, text, FontSpec{app->current_font, double(size)},
+    canvas->list().text({double(W / 2), double(y)}, text, FontStyle{app->current_font, double(size)},
                         to_color(colour))
         .tags = {MESSAGE_TAG};
     canvas->update();

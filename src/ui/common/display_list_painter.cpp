@@ -14,21 +14,21 @@ QColor to_qcolor(const Color& c)
     return QColor(c.r, c.g, c.b, c.a);
 }
 
-QFont to_qfont(const FontSpec& spec)
+QFont to_qfont(const FontStyle& style)
 {
     QFont font;
-    if (!spec.family.isEmpty())
-        font.setFamily(spec.family);
-    font.setPointSizeF(spec.size > 0 ? spec.size : 1.0);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    if (!style.family.isEmpty())
+        font.setFamily(style.family);
+    font.setPointSizeF(style.size > 0 ? style.size : 1.0);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
     return font;
 }
 
 TextWidth qt_text_width()
 {
-    return [](const QString& text, const FontSpec& spec) {
-        return QFontMetricsF(to_qfont(spec)).horizontalAdvance(text);
+    return [](const QString& text, const FontStyle& style) {
+        return QFontMetricsF(to_qfont(style)).horizontalAdvance(text);
     };
 }
 

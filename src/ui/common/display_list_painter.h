@@ -13,7 +13,7 @@ class QPainter;
 namespace clavora {
 
 QColor to_qcolor(const Color& c);
-QFont to_qfont(const FontSpec& spec);
+QFont to_qfont(const FontStyle& style);
 
 // Measures texts with the toolkit's font metrics (the width function core code is handed).
 TextWidth qt_text_width();

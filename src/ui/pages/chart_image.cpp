@@ -84,17 +84,17 @@ double nice_step(double span)
 
 } // namespace
 
-DetailedChart::DetailedChart(const ChartSpec& spec)
+DetailedChart::DetailedChart(const ChartRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("Qt Charts needs a QApplication");
-    const QColor color = chart_color(spec.color);
-    const std::vector<double> values = chart_values(spec.sessions, spec.key);
+    const QColor color = chart_color(request.color);
+    const std::vector<double> values = chart_values(request.sessions, request.key);
     count_ = static_cast<int>(values.size());
     if (count_ < 1)
         throw std::runtime_error("no values");
     average_ = std::accumulate(values.begin(), values.end(), 0.0) / count_;
-    size_ = QSize(spec.width * 4 / 3, spec.height * 4 / 3);
+    size_ = QSize(request.width * 4 / 3, request.height * 4 / 3);
 
     scene_ = std::make_unique<QGraphicsScene>();
     chart_ = new QChart;
@@ -107,7 +107,7 @@ DetailedChart::DetailedChart(const ChartSpec& spec)
     chart_->setPlotAreaBackgroundVisible(true);
     chart_->setPlotAreaBackgroundBrush(PLOT_BG);
     chart_->setPlotAreaBackgroundPen(QPen(GRID, 1));
-    chart_->setTitle(spec.title);
+    chart_->setTitle(request.title);
     chart_->setTitleBrush(Qt::white);
     chart_->setTitleFont(font_pt(11));
     chart_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -115,8 +115,8 @@ DetailedChart::DetailedChart(const ChartSpec& spec)
     // Value axis: the filled area reaches down to zero, so an automatic bottom includes it;
     // the top gets a little air above the highest point. Given bounds are kept exactly.
     const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-    const double bottom = spec.lower.value_or(std::min(0.0, *lowest));
-    double top = spec.upper ? *spec.upper : std::max(*highest, 0.0) + 0.05 * (std::max(*highest, 0.0) - bottom);
+    const double bottom = request.lower.value_or(std::min(0.0, *lowest));
+    double top = request.upper ? *request.upper : std::max(*highest, 0.0) + 0.05 * (std::max(*highest, 0.0) - bottom);
     if (top <= bottom)
         top = bottom + 1;
     value_axis_ = new QValueAxis;
@@ -182,7 +182,7 @@ DetailedChart::DetailedChart(const ChartSpec& spec)
     }
 
     for (int i = 0; i < count_; i += step) {
-        auto* label = new QGraphicsSimpleTextItem(spec.sessions[i].date.left(10), chart_);
+        auto* label = new QGraphicsSimpleTextItem(request.sessions[i].date.left(10), chart_);
         label->setBrush(LABEL);
         label->setFont(font_pt(6));
         label->setRotation(-30);
@@ -242,23 +242,23 @@ QImage DetailedChart::render() const
     return image;
 }
 
-void _chart_detailed_file(const ChartSpec& spec, const QString& path)
+void _chart_detailed_file(const ChartRequest& request, const QString& path)
 {
-    const DetailedChart chart(spec);
+    const DetailedChart chart(request);
     if (!chart.render().convertToFormat(QImage::Format_RGB888).save(path, "PNG"))
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void _chart_simple_file(const ChartSpec& spec, const QString& path)
+void _chart_simple_file(const ChartRequest& request, const QString& path)
 {
     // Painting text needs the fonts a GUI application loads.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("drawing text needs a GUI application");
-    const auto color = Color::parse(spec.color.toStdString());
+    const auto color = Color::parse(request.color.toStdString());
     if (!color)
-        throw std::runtime_error("not a colour: " + spec.color.toStdString());
-    const SimpleChart chart(chart_values(spec.sessions, spec.key), spec.width, spec.height, spec.lower, spec.upper);
-    QImage picture(spec.width, spec.height, QImage::Format_RGB32);
+        throw std::runtime_error("not a colour: " + request.color.toStdString());
+    const SimpleChart chart(chart_values(request.sessions, request.key), request.width, request.height, request.lower, request.upper);
+    QImage picture(request.width, request.height, QImage::Format_RGB32);
     if (picture.isNull())
         throw std::runtime_error("cannot make a picture of that size");
     picture.fill(to_qcolor(SIMPLE_CHART_BACKGROUND));
@@ -266,7 +266,7 @@ void _chart_simple_file(const ChartSpec& spec, const QString& path)
     // The geometry counts whole pixels, as pixel (x, y) is the square from (x, y) to
     // (x + 1, y + 1): its centre is where a one-pixel line must run to fill that row exactly.
     painter.translate(0.5, 0.5);
-    paint_display_list(painter, chart.draw(spec.title, *color));
+    paint_display_list(painter, chart.draw(request.title, *color));
     painter.end();
     if (!picture.convertToFormat(QImage::Format_RGB888).save(path, "PNG"))
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -277,9 +277,9 @@ std::vector<ChartRenderer> default_chart_renderers()
     return {{QStringLiteral("Qt Charts"), _chart_detailed_file}, {QStringLiteral("QPainter"), _chart_simple_file}};
 }
 
-std::optional<QString> make_chart_image_with(const std::vector<ChartRenderer>& renderers, const ChartSpec& spec)
+std::optional<QString> make_chart_image_with(const std::vector<ChartRenderer>& renderers, const ChartRequest& request)
 {
-    if (spec.sessions.size() < 2)
+    if (request.sessions.size() < 2)
         return std::nullopt;
     QString path;
     {
@@ -293,7 +293,7 @@ std::optional<QString> make_chart_image_with(const std::vector<ChartRenderer>& r
     }
     for (const ChartRenderer& renderer : renderers) {
         try {
-            renderer.render(spec, path);
+            renderer.render(request, path);
             if (QFileInfo(path).size() > 0)
                 return path;
             throw std::runtime_error("the picture file is empty");

@@ -24,7 +24,7 @@ void pdf_diagnostic(const QString& text);
 
 // One chart picture to draw: the sessions (oldest first), the value under `key`, a title,
 // the chart colour "#rrggbb", the picture size in pixels and optional value bounds.
-struct ChartSpec {
+struct ChartRequest {
     QList<ChartSession> sessions;
     QString key;
     QString title;
@@ -38,14 +38,14 @@ struct ChartSpec {
 // A way of drawing a chart picture into an existing file; throws on any failure.
 struct ChartRenderer {
     QString name;
-    std::function<void(const ChartSpec&, const QString& path)> render;
+    std::function<void(const ChartRequest&, const QString& path)> render;
 };
 
 // The detailed chart through Qt Charts, rendered off-screen, in a picture 4/3 the asked size
 // (a 96 dpi picture of a figure measured in points). Needs a QApplication.
-void _chart_detailed_file(const ChartSpec& spec, const QString& path);
+void _chart_detailed_file(const ChartRequest& request, const QString& path);
 // The chart painted by the program itself, exactly the asked size.
-void _chart_simple_file(const ChartSpec& spec, const QString& path);
+void _chart_simple_file(const ChartRequest& request, const QString& path);
 
 // Qt Charts first, the program's own painting second.
 std::vector<ChartRenderer> default_chart_renderers();
@@ -53,7 +53,7 @@ std::vector<ChartRenderer> default_chart_renderers();
 // Draws the chart into a new PNG file in the temporary folder and hands back its path, trying
 // the renderers in order; the caller deletes the file. Nothing (and no file) with fewer than two
 // sessions or when every renderer failed; each failure is written as a diagnostic line.
-std::optional<QString> make_chart_image_with(const std::vector<ChartRenderer>& renderers, const ChartSpec& spec);
+std::optional<QString> make_chart_image_with(const std::vector<ChartRenderer>& renderers, const ChartRequest& request);
 std::optional<QString> _make_chart_image(const QList<ChartSession>& sessions, const QString& key,
                                          const QString& title, const QString& color, int width, int height,
                                          std::optional<double> lower = std::nullopt,
@@ -62,7 +62,7 @@ std::optional<QString> _make_chart_image(const QList<ChartSession>& sessions, co
 // The detailed chart before it is rendered, so its axes can be looked at.
 class DetailedChart {
 public:
-    explicit DetailedChart(const ChartSpec& spec);
+    explicit DetailedChart(const ChartRequest& request);
     ~DetailedChart();
     DetailedChart(const DetailedChart&) = delete;
     DetailedChart& operator=(const DetailedChart&) = delete;

@@ -307,7 +307,7 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
     // Two fonts measure some hundred and thirty texts: keep their metrics at hand.
     const QFontMetricsF header_metrics(to_qfont(style.header_font));
     const QFontMetricsF cell_metrics(to_qfont(style.cell_font));
-    const TextWidth measure = [&](const QString& text, const FontSpec& font) {
+    const TextWidth measure = [&](const QString& text, const FontStyle& font) {
         return (font.bold ? header_metrics : cell_metrics).horizontalAdvance(text);
     };
     style.header_line_height = header_metrics.height();

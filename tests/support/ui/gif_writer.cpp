@@ -41,7 +41,7 @@ QByteArray pixel_codes(int pixel_count, int colour_index)
 
 } // namespace
 
-QByteArray make_gif(int width, int height, const QList<GifFrameSpec>& frames)
+QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
 {
     QByteArray out("GIF89a");
     put16(out, width);
@@ -50,7 +50,7 @@ QByteArray make_gif(int width, int height, const QList<GifFrameSpec>& frames)
     out.append(char(0));
     out.append(char(0));
     QList<QColor> palette;
-    for (const GifFrameSpec& f : frames)
+    for (const GifFrame& f : frames)
         if (!palette.contains(f.color) && palette.size() < 4)
             palette << f.color;
     while (palette.size() < 4)
@@ -62,7 +62,7 @@ QByteArray make_gif(int width, int height, const QList<GifFrameSpec>& frames)
     }
     // Loop for ever.
     out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    for (const GifFrameSpec& f : frames) {
+    for (const GifFrame& f : frames) {
         out.append("\x21\xf9\x04\x00", 4);
         put16(out, f.delay_cs);
         out.append(char(0));
@@ -86,7 +86,7 @@ QByteArray make_gif(int width, int height, const QList<GifFrameSpec>& frames)
     return out;
 }
 
-bool write_gif(const QString& path, int width, int height, const QList<GifFrameSpec>& frames)
+bool write_gif(const QString& path, int width, int height, const QList<GifFrame>& frames)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))

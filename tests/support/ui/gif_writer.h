@@ -8,15 +8,15 @@
 namespace clavora::test {
 
 // One frame of a test GIF: a solid colour, with its delay in hundredths of a second (0: none).
-struct GifFrameSpec {
+struct GifFrame {
     QColor color;
     int delay_cs = 0;
 };
 
 // A valid animated GIF of solid frames, written without compression so it needs no encoder.
-QByteArray make_gif(int width, int height, const QList<GifFrameSpec>& frames);
+QByteArray make_gif(int width, int height, const QList<GifFrame>& frames);
 
 // Writes it to a file; false when the file cannot be written.
-bool write_gif(const QString& path, int width, int height, const QList<GifFrameSpec>& frames);
+bool write_gif(const QString& path, int width, int height, const QList<GifFrame>& frames);
 
 } // namespace clavora::test
