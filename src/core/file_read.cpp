@@ -122,9 +122,9 @@ QString read_failure_text(const FileRead& read, qint64 limit)
     case FileRead::Failure::None:
         return QString();
     case FileRead::Failure::NotAFile:
-        return _(QStringLiteral("ce n'est pas un fichier ordinaire"));
+        return _("ce n'est pas un fichier ordinaire");
     case FileRead::Failure::TooLarge:
-        return fill(_(QStringLiteral("il dépasse {size} Mio")),
+        return fill(_("il dépasse {size} Mio"),
                     {{QStringLiteral("size"), QString::number(limit >> 20)}});
     case FileRead::Failure::CannotOpen:
     case FileRead::Failure::ReadError:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/translatable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #include "core/animations/builtin_animations.h"
+#include "core/translatable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,7 @@
 namespace clavora {
 
 const std::array<const char*, 5> BUILTIN_ANIMATIONS = {
-    "Feu d'artifice", "Fleur qui s'ouvre", "Chat amoureux", "Tortue applaudit", "Étoiles filantes",
+    N_("Feu d'artifice"), N_("Fleur qui s'ouvre"), N_("Chat amoureux"), N_("Tortue applaudit"), N_("Étoiles filantes"),
 };
 
 namespace {

@@ -35,7 +35,7 @@ void CascadeScene::draw_ground(DisplayList& canvas, int width, int height) const
     const double top = height - GROUND_H;
     tag(canvas.rectangle({0, top}, {double(width), double(height)}, rgb("#0a1628")), LAYER_GROUND);
     tag(canvas.line({{0, top}, {double(width), top}}, rgb(DANGER_RED), 2, {8, 4}), LAYER_GROUND);
-    tag(canvas.text({double(width - 10), double(height - 50)}, _(QStringLiteral("DANGER")),
+    tag(canvas.text({double(width - 10), double(height - 50)}, _("DANGER"),
                     FontStyle{QString(), 9, true, false}, rgb(DANGER_RED), Anchor::E),
         LAYER_GROUND);
 }
@@ -200,7 +200,7 @@ QString level_flash_caption(int new_level, std::optional<int> old_level)
 {
     const int label_level =
         LEVELS.count(new_level) ? new_level : shown_level(new_level, old_level);
-    return fill(_(QStringLiteral("-> Niveau {level}")), {{QStringLiteral("level"), QString::number(new_level)}})
+    return fill(_("-> Niveau {level}"), {{QStringLiteral("level"), QString::number(new_level)}})
         + QLatin1Char('\n') + level_label(label_level);
 }
 

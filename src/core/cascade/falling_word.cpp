@@ -1,4 +1,5 @@
 #include "core/cascade/falling_word.h"
+#include "core/translatable.h"
 
 #include <cmath>
 #include <exception>
@@ -6,11 +7,11 @@
 namespace clavora {
 
 const std::map<int, CascadeLevel> LEVELS = {
-    {1, {QStringLiteral("🐢"), QStringLiteral("Tortue"), 0.28, 2, 4000}},
-    {2, {QStringLiteral("🚶"), QStringLiteral("Marcheur"), 0.48, 3, 3200}},
-    {3, {QStringLiteral("🚴"), QStringLiteral("Cycliste"), 0.72, 4, 2600}},
-    {4, {QStringLiteral("🚗"), QStringLiteral("Voiture"), 1.05, 5, 2000}},
-    {5, {QStringLiteral("✈️"), QStringLiteral("Avion"), 1.5, 6, 1500}},
+    {1, {QStringLiteral("🐢"), N_("Tortue"), 0.28, 2, 4000}},
+    {2, {QStringLiteral("🚶"), N_("Marcheur"), 0.48, 3, 3200}},
+    {3, {QStringLiteral("🚴"), N_("Cycliste"), 0.72, 4, 2600}},
+    {4, {QStringLiteral("🚗"), N_("Voiture"), 1.05, 5, 2000}},
+    {5, {QStringLiteral("✈️"), N_("Avion"), 1.5, 6, 1500}},
 };
 
 const std::vector<QString> WORD_COLORS = {

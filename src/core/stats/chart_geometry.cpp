@@ -48,7 +48,7 @@ DisplayList build_session_chart(const ChartData& data)
     DisplayList list;
     const int n = static_cast<int>(data.values.size());
     if (n < 2) {
-        tagged(list.text({CHART_WIDTH / 2, 100}, _(QStringLiteral("Pas assez de données")), font(data, 11),
+        tagged(list.text({CHART_WIDTH / 2, 100}, _("Pas assez de données"), font(data, 11),
                          data.text_dim),
                "empty");
         return list;
@@ -92,7 +92,7 @@ DisplayList build_session_chart(const ChartData& data)
     const double avg_y = chart_y(avg, range);
     tagged(list.line({{PLOT_LEFT, avg_y}, {PLOT_RIGHT, avg_y}}, data.warning, 1.0, {6, 3}), "average");
     tagged(list.text({PLOT_RIGHT - 2, avg_y - 8},
-                     fill(_(QStringLiteral("moy: {avg:.0f}")), {{QStringLiteral("avg"), avg}}),
+                     fill(_("moy: {avg:.0f}"), {{QStringLiteral("avg"), avg}}),
                      font(data, 8), data.warning, Anchor::E),
            "average_label");
     return list;

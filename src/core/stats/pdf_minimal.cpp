@@ -78,17 +78,17 @@ QStringList minimal_heading_lines(const ReportInputs& in)
         QStringLiteral("/F1 15 Tf"),
         num(PDF_MARGIN) + QLatin1Char(' ') + num(PDF_PAGE_HEIGHT - 52) + QStringLiteral(" Td"),
         QStringLiteral("18 TL"),
-        str(QStringLiteral("Clavora -- ") + _(QStringLiteral("Rapport de progression"))) + QStringLiteral(" Tj T*"),
+        str(QStringLiteral("Clavora -- ") + _("Rapport de progression")) + QStringLiteral(" Tj T*"),
         QStringLiteral("/F1 10 Tf"),
         QStringLiteral("13 TL"),
     };
     if (!in.name.isEmpty())
         lines << str(in.name) + QStringLiteral(" Tj T*");
-    lines << str(_(QStringLiteral("Date")) + QStringLiteral(" : ") + report_date_minimal(in.when))
+    lines << str(_("Date") + QStringLiteral(" : ") + report_date_minimal(in.when))
                  + QStringLiteral(" Tj T*");
     lines << QString();
     lines << QStringLiteral("/F1 12 Tf");
-    lines << str(_(QStringLiteral("Résumé global"))) + QStringLiteral(" Tj T*");
+    lines << str(_("Résumé global")) + QStringLiteral(" Tj T*");
     lines << QStringLiteral("/F1 10 Tf");
     lines << QStringLiteral("13 TL");
 
@@ -119,12 +119,12 @@ QStringList minimal_history_lines(const ReportInputs& in, const HistoryPlacement
         QStringLiteral("/F1 12 Tf"),
         num(PDF_MARGIN) + QLatin1Char(' ') + num(where.start) + QStringLiteral(" Td"),
         QStringLiteral("13 TL"),
-        str(_(QStringLiteral("Historique des sessions"))) + QStringLiteral(" Tj T*"),
+        str(_("Historique des sessions")) + QStringLiteral(" Tj T*"),
         QStringLiteral("/F1 8 Tf"),
         QStringLiteral("10 TL"),
-        history_line({pad_right(_(QStringLiteral("Date")), 18), pad_right(_(QStringLiteral("Leçon")), 22),
-                      pad_left(QStringLiteral("CPM"), 5), pad_left(_(QStringLiteral("Précision")), 10),
-                      pad_left(_(QStringLiteral("Durée")), 8)}),
+        history_line({pad_right(_("Date"), 18), pad_right(_("Leçon"), 22),
+                      pad_left(QStringLiteral("CPM"), 5), pad_left(_("Précision"), 10),
+                      pad_left(_("Durée"), 8)}),
         str(QStringLiteral("  ") + QString(68, QLatin1Char('-'))) + QStringLiteral(" Tj T*"),
     };
     const auto total = static_cast<int>(in.sessions.size());
@@ -136,7 +136,7 @@ QStringList minimal_history_lines(const ReportInputs& in, const HistoryPlacement
                                pad_left(format_fixed(s.accuracy, 1), 9) + QLatin1Char('%'),
                                pad_left(format_duration_short(s.duration_seconds), 8)});
     }
-    QString closing = _(QStringLiteral("Généré par Clavora — logiciel libre d'apprentissage de la frappe"));
+    QString closing = _("Généré par Clavora — logiciel libre d'apprentissage de la frappe");
     closing.replace(EM_DASH, QStringLiteral("--"));
     lines << str(closing) + QStringLiteral(" Tj");
     lines << QStringLiteral("ET");

@@ -52,10 +52,10 @@ QString report_day_stamp(const QDate& day)
 QList<std::pair<QString, QString>> report_summary(const GlobalStats& stats)
 {
     return {
-        {_(QStringLiteral("Sessions")), QString::number(stats.sessions)},
-        {_(QStringLiteral("Meilleur CPM")), QString::number(stats.best_cpm)},
-        {_(QStringLiteral("Précision moy.")), format_fixed(stats.avg_accuracy, 1) + QStringLiteral(" %")},
-        {_(QStringLiteral("Temps total")), format_duration_short(stats.total_seconds)},
+        {_("Sessions"), QString::number(stats.sessions)},
+        {_("Meilleur CPM"), QString::number(stats.best_cpm)},
+        {_("Précision moy."), format_fixed(stats.avg_accuracy, 1) + QStringLiteral(" %")},
+        {_("Temps total"), format_duration_short(stats.total_seconds)},
     };
 }
 

@@ -73,8 +73,8 @@ void make_folder(const QString& path)
     std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()), error);
     if (error || !QFileInfo(path).isDir()) {
         const QString reason = error ? QString::fromLocal8Bit(error.message().c_str())
-                                     : _(QStringLiteral("un fichier porte déjà ce nom"));
-        throw ConfigError(fill(_(QStringLiteral("Impossible de créer le dossier {path} : {reason}")),
+                                     : _("un fichier porte déjà ce nom");
+        throw ConfigError(fill(_("Impossible de créer le dossier {path} : {reason}"),
                                {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
                                 {QStringLiteral("reason"), reason}}),
                           path);
@@ -398,7 +398,7 @@ void Config::save() const
     if (entry.isSymLink() && entry.exists() && !entry.isFile() && !entry.isDir())
         QFile::remove(config_path);
     write_text_file(config_path, QByteArray::fromStdString(text),
-                    _(QStringLiteral("Impossible d'écrire le fichier de configuration {path} : {reason}")));
+                    _("Impossible d'écrire le fichier de configuration {path} : {reason}"));
 }
 
 void Config::load()
@@ -426,7 +426,7 @@ void Config::_ensure_builtin_lessons() const
         if (info.exists() || info.isSymLink())
             continue;
         write_text_file(path, QByteArray(lesson.content),
-                        _(QStringLiteral("Impossible d'écrire la leçon {path} : {reason}")));
+                        _("Impossible d'écrire la leçon {path} : {reason}"));
     }
 }
 

@@ -125,28 +125,24 @@ DatabaseError::DatabaseError(Kind kind, int code, const QString& path, const QSt
     QString tmpl;
     switch (kind) {
     case Kind::NotADatabase:
-        tmpl = _(QStringLiteral(
-            "Le fichier «{path}» n'est pas une base de progression lisible : ce n'est pas une base "
+        tmpl = _("Le fichier «{path}» n'est pas une base de progression lisible : ce n'est pas une base "
             "de données, ou elle est endommagée. Clavora ne l'a pas modifié. Déplacez-le ou "
-            "renommez-le, puis relancez Clavora pour repartir d'une base neuve."));
+            "renommez-le, puis relancez Clavora pour repartir d'une base neuve.");
         break;
     case Kind::Locked:
-        tmpl = _(QStringLiteral(
-            "La base de progression «{path}» est verrouillée : un autre programme, peut-être une "
-            "autre fenêtre de Clavora, est en train de l'utiliser. Fermez-le, puis réessayez."));
+        tmpl = _("La base de progression «{path}» est verrouillée : un autre programme, peut-être une "
+            "autre fenêtre de Clavora, est en train de l'utiliser. Fermez-le, puis réessayez.");
         break;
     case Kind::ReadOnly:
-        tmpl = _(QStringLiteral(
-            "La base de progression «{path}» ne peut pas être modifiée : le fichier ou son dossier "
-            "est en lecture seule. Vérifiez les droits d'accès, puis réessayez."));
+        tmpl = _("La base de progression «{path}» ne peut pas être modifiée : le fichier ou son dossier "
+            "est en lecture seule. Vérifiez les droits d'accès, puis réessayez.");
         break;
     case Kind::CannotOpen:
-        tmpl = _(QStringLiteral(
-            "La base de progression «{path}» ne peut être ni ouverte ni créée. Vérifiez que son "
-            "dossier existe et que vous pouvez y écrire."));
+        tmpl = _("La base de progression «{path}» ne peut être ni ouverte ni créée. Vérifiez que son "
+            "dossier existe et que vous pouvez y écrire.");
         break;
     case Kind::Other:
-        tmpl = _(QStringLiteral("La base de progression «{path}» a signalé une erreur : {message}"));
+        tmpl = _("La base de progression «{path}» a signalé une erreur : {message}");
         break;
     }
     reason_ = fill(tmpl, {{QStringLiteral("path"), QDir::toNativeSeparators(path)},

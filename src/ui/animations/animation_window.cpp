@@ -26,7 +26,7 @@ struct CaptionChoice {
     const char* text;
 };
 const CaptionChoice CAPTIONS[] = {
-    {"🎉 ", "Bravo !"}, {"⭐ ", "Excellent !"}, {"🏆 ", "Félicitations !"}, {"👏 ", "Très bien !"},
+    {"🎉 ", N_("Bravo !")}, {"⭐ ", N_("Excellent !")}, {"🏆 ", N_("Félicitations !")}, {"👏 ", N_("Très bien !")},
 };
 
 Color to_color(const QColor& c)

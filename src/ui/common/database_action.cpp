@@ -8,7 +8,7 @@ namespace clavora {
 
 void report_database_error(QWidget* parent, Prompts& prompts, const DatabaseError& error)
 {
-    prompts.error(parent, _(QStringLiteral("Erreur")), error.reason());
+    prompts.error(parent, _("Erreur"), error.reason());
 }
 
 bool run_database_action(QWidget* parent, Prompts& prompts, const std::function<void()>& action)

@@ -35,8 +35,8 @@ bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString&
 {
     // Qt's own Yes and No would stay in English: no Qt catalogue is installed.
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(_(QStringLiteral("Oui")), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(_(QStringLiteral("Non")), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(_("Oui"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(_("Non"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
@@ -52,9 +52,9 @@ bool QtPrompts::ask_yes_no_warning(QWidget* parent, const QString& title, const 
 std::optional<bool> QtPrompts::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(_(QStringLiteral("Oui")), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(_(QStringLiteral("Non")), QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton(_(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(_("Oui"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(_("Non"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(_("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     box.exec();
@@ -69,8 +69,8 @@ bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& 
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     // Our own words on the buttons: Qt's standard ones would stay in English.
-    QPushButton* retry = box.addButton(_(QStringLiteral("Réessayer")), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(_(QStringLiteral("Annuler")), QMessageBox::RejectRole);
+    QPushButton* retry = box.addButton(_("Réessayer"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(_("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(retry);
     box.setEscapeButton(cancel);
     box.exec();

@@ -10,7 +10,7 @@ bool SettingWrites::report()
     if (_failure.isEmpty())
         return true;
     // The store's message already says which file and why, in one sentence.
-    _app->prompts->warning(_parent, _(QStringLiteral("Réglage non enregistré")), _failure);
+    _app->prompts->warning(_parent, _("Réglage non enregistré"), _failure);
     _failure.clear();
     return false;
 }

@@ -43,9 +43,9 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     auto* greeting_box = new QVBoxLayout(greeting);
     greeting_box->setContentsMargins(40, 40, 40, 40);
     greeting_box->setSpacing(0);
-    greeting_box->addWidget(make_label(greeting, _(QStringLiteral("Bienvenue sur Clavora")),
+    greeting_box->addWidget(make_label(greeting, _("Bienvenue sur Clavora"),
                                        shell_font(family, 28, true), text, bg));
-    auto* subtitle = make_label(greeting, _(QStringLiteral("Apprenez à taper plus vite, avec précision et confiance.")),
+    auto* subtitle = make_label(greeting, _("Apprenez à taper plus vite, avec précision et confiance."),
                                 shell_font(family, 13), text_dim, bg);
     subtitle->setContentsMargins(0, 5, 0, 5);
     greeting_box->addWidget(subtitle);
@@ -54,14 +54,14 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     auto* cards = new QHBoxLayout;
     cards->setContentsMargins(40, 10, 40, 10);
     cards->setSpacing(0);
-    cards->addWidget(_build_card(this, QStringLiteral("sessions_count"), QStringLiteral("🎯"), _(QStringLiteral("Sessions"))));
-    cards->addWidget(_build_card(this, QStringLiteral("best_wpm"), QStringLiteral("⚡"), _(QStringLiteral("Meilleur CPM"))));
-    cards->addWidget(_build_card(this, QStringLiteral("avg_accuracy"), QStringLiteral("🎯"), _(QStringLiteral("Précision moy."))));
-    cards->addWidget(_build_card(this, QStringLiteral("total_time"), QStringLiteral("⏱"), _(QStringLiteral("Temps total"))));
+    cards->addWidget(_build_card(this, QStringLiteral("sessions_count"), QStringLiteral("🎯"), _("Sessions")));
+    cards->addWidget(_build_card(this, QStringLiteral("best_wpm"), QStringLiteral("⚡"), _("Meilleur CPM")));
+    cards->addWidget(_build_card(this, QStringLiteral("avg_accuracy"), QStringLiteral("🎯"), _("Précision moy.")));
+    cards->addWidget(_build_card(this, QStringLiteral("total_time"), QStringLiteral("⏱"), _("Temps total")));
     cards->addStretch(1);
     column->addLayout(cards);
 
-    lessons_button = new FlatButton(this, {.text = _(QStringLiteral("▶  Commencer les leçons")),
+    lessons_button = new FlatButton(this, {.text = _("▶  Commencer les leçons"),
                                            .command = [app] { app->show_page(QStringLiteral("lessons")); },
                                            .bg = app->color(QStringLiteral("accent")),
                                            .fg = QColor(Qt::white),
@@ -69,7 +69,7 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
                                            .font = shell_font(family, 13, true),
                                            .padx = 20,
                                            .pady = 12});
-    free_button = new FlatButton(this, {.text = _(QStringLiteral("⌨  Pratique libre")),
+    free_button = new FlatButton(this, {.text = _("⌨  Pratique libre"),
                                         .command = [app] { app->show_page(QStringLiteral("free")); },
                                         .bg = app->color(QStringLiteral("surface2")),
                                         .fg = text,
@@ -85,7 +85,7 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    auto* recent_title = make_label(this, _(QStringLiteral("Dernières sessions")), shell_font(family, 14, true), text, bg);
+    auto* recent_title = make_label(this, _("Dernières sessions"), shell_font(family, 14, true), text, bg);
     recent_title->setContentsMargins(40, 20, 40, 5);
     column->addWidget(recent_title);
 
@@ -179,15 +179,15 @@ void HomePage::_fill_recent(const QList<RecentSession>& sessions)
     _clear_recent();
     const QString& family = _app->current_font;
     if (sessions.isEmpty()) {
-        auto* line = make_label(recent_frame, _(QStringLiteral("Aucune session pour l'instant. Lancez votre première leçon !")),
+        auto* line = make_label(recent_frame, _("Aucune session pour l'instant. Lancez votre première leçon !"),
                                 shell_font(family, 11), _app->color(QStringLiteral("text_dim")),
                                 _app->color(QStringLiteral("bg")));
         line->setObjectName(QStringLiteral("recent_empty"));
         _recent_box->addWidget(line);
         return;
     }
-    _recent_box->addWidget(_build_row(QStringLiteral("recent_header"), {_(QStringLiteral("Date")), _(QStringLiteral("Leçon")), _(QStringLiteral("CPM")),
-                                       _(QStringLiteral("Précision")), _(QStringLiteral("Durée"))},
+    _recent_box->addWidget(_build_row(QStringLiteral("recent_header"), {_("Date"), _("Leçon"), _("CPM"),
+                                       _("Précision"), _("Durée")},
                                       shell_font(family, 10, true), _app->color(QStringLiteral("text_dim")),
                                       _app->color(QStringLiteral("bg")), 0));
     for (const RecentSession& s : sessions) {

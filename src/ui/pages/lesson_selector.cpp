@@ -127,7 +127,7 @@ QWidget* LessonSelector::_build_header()
     layout->setContentsMargins(40, 20, 40, 10);
     _header_box = layout;
     // The icon goes in front of the translated word, never into the catalogue.
-    auto* title = make_label(header, QStringLiteral("📚  ") + _(QStringLiteral("Leçons")),
+    auto* title = make_label(header, QStringLiteral("📚  ") + _("Leçons"),
                              font_of(app, 22, true), app->color(QStringLiteral("text")), bg);
     layout->addWidget(title);
     layout->addStretch(1);
@@ -148,7 +148,7 @@ QFrame* LessonSelector::_build_list_panel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* order_lbl = make_label(nullptr, _(QStringLiteral("Ordre suggéré")), font_of(app, 10),
+    auto* order_lbl = make_label(nullptr, _("Ordre suggéré"), font_of(app, 10),
                                  app->color(QStringLiteral("text_dim")), surface);
     layout->addWidget(padded(pane, order_lbl, 10, 5));
 
@@ -193,7 +193,7 @@ QFrame* LessonSelector::_build_list_panel()
 
     layout->addWidget(_build_info_panel(pane));
 
-    launch_btn = new FlatButton(nullptr, {.text = QStringLiteral("▶  ") + _(QStringLiteral("Lancer cette leçon")),
+    launch_btn = new FlatButton(nullptr, {.text = QStringLiteral("▶  ") + _("Lancer cette leçon"),
                                           .command = [this] { _launch_selected(); },
                                           .bg = app->color(QStringLiteral("accent")),
                                           .fg = QColor(Qt::white),
@@ -202,7 +202,7 @@ QFrame* LessonSelector::_build_list_panel()
                                           .pady = 8});
     layout->addWidget(padded(pane, launch_btn, 10, 4));
 
-    cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _(QStringLiteral("Cascade")),
+    cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _("Cascade"),
                                            .command = [this] { _send_to_cascade(); },
                                            .bg = surface2,
                                            .fg = text,
@@ -328,12 +328,12 @@ void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
         return;
     }
     if (record && record->attempts > 0) {
-        info_stats->setText(fill(_(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)")),
+        info_stats->setText(fill(_("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)"),
                                  {{QStringLiteral("cpm"), record->best_cpm},
                                   {QStringLiteral("acc"), record->best_accuracy},
                                   {QStringLiteral("attempts"), record->attempts}}));
     } else {
-        info_stats->setText(fill(_(QStringLiteral("{count} caractères • Jamais joué")),
+        info_stats->setText(fill(_("{count} caractères • Jamais joué"),
                                  {{QStringLiteral("count"), lesson.char_count()}}));
     }
 }

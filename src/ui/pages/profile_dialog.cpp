@@ -41,7 +41,7 @@ ProfileDialog::ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel
                           | Qt::MSWindowsFixedSizeDialogHint),
       app(app), allow_cancel(allow_cancel)
 {
-    setWindowTitle(_(QStringLiteral("Choisir un profil")));
+    setWindowTitle(_("Choisir un profil"));
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build();
@@ -62,7 +62,7 @@ void ProfileDialog::_build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* heading = make_label(this, _(QStringLiteral("Choisir un profil")), shell_font(family, 16, true), text, bg);
+    auto* heading = make_label(this, _("Choisir un profil"), shell_font(family, 16, true), text, bg);
     heading->setAlignment(Qt::AlignCenter);
     // The room around the heading belongs to a layout: a label's own margins are lost when the
     // dialog is shown.
@@ -86,7 +86,7 @@ void ProfileDialog::_build()
 
     column->addWidget(make_separator(this, surface2, 30, 6));
 
-    auto* new_label = make_label(this, _(QStringLiteral("Nouveau profil :")), shell_font(family, 10),
+    auto* new_label = make_label(this, _("Nouveau profil :"), shell_font(family, 10),
                                  app->color(QStringLiteral("text_dim")), bg);
     new_label->setContentsMargins(40, 0, 0, 0);
     column->addWidget(new_label);
@@ -97,7 +97,7 @@ void ProfileDialog::_build()
                                  .arg(surface2.name(), text.name()));
     new_entry->setFixedWidth(new_entry->fontMetrics().averageCharWidth() * 18 + 14);
     connect(new_entry, &QLineEdit::returnPressed, this, &ProfileDialog::_create);
-    create_button = new FlatButton(this, {.text = _(QStringLiteral("Creer")),
+    create_button = new FlatButton(this, {.text = _("Creer"),
                                           .command = [this] { _create(); },
                                           .bg = surface2,
                                           .fg = text,
@@ -112,7 +112,7 @@ void ProfileDialog::_build()
     entry_row->addStretch(1);
     column->addLayout(entry_row);
 
-    select_button = new FlatButton(this, {.text = _(QStringLiteral("Selectionner")),
+    select_button = new FlatButton(this, {.text = _("Selectionner"),
                                           .command = [this] { _select(); },
                                           .bg = app->color(QStringLiteral("accent")),
                                           .fg = QColor(Qt::white),
@@ -125,7 +125,7 @@ void ProfileDialog::_build()
     button_row->addStretch(1);
     button_row->addWidget(select_button);
     if (allow_cancel) {
-        cancel_button = new FlatButton(this, {.text = _(QStringLiteral("Annuler")),
+        cancel_button = new FlatButton(this, {.text = _("Annuler"),
                                               .command = [this] { _cancel(); },
                                               .bg = surface2,
                                               .fg = text,
@@ -200,7 +200,7 @@ void ProfileDialog::_select()
     }
     const QString name = combo->currentText().trimmed();
     if (name.isEmpty()) {
-        app->prompts->warning(this, _(QStringLiteral("Selection requise")), _(QStringLiteral("Choisissez un profil.")));
+        app->prompts->warning(this, _("Selection requise"), _("Choisissez un profil."));
         return;
     }
     if (!_read_users())
@@ -212,20 +212,20 @@ void ProfileDialog::_select()
             return;
         }
     }
-    app->prompts->warning(this, _(QStringLiteral("Introuvable")), _(QStringLiteral("Profil introuvable.")));
+    app->prompts->warning(this, _("Introuvable"), _("Profil introuvable."));
 }
 
 void ProfileDialog::_create()
 {
     const QString name = new_entry->text().trimmed();
     if (name.isEmpty()) {
-        app->prompts->warning(this, _(QStringLiteral("Nom requis")), _(QStringLiteral("Entrez un nom.")));
+        app->prompts->warning(this, _("Nom requis"), _("Entrez un nom."));
         return;
     }
     if (!_read_users())
         return;
     if (profile_name_taken(_users, name)) {
-        app->prompts->warning(this, _(QStringLiteral("Nom existant")), _(QStringLiteral("Ce profil existe deja.")));
+        app->prompts->warning(this, _("Nom existant"), _("Ce profil existe deja."));
         return;
     }
     int id = 0;
@@ -247,7 +247,7 @@ void ProfileDialog::_on_close()
         _cancel();
         return;
     }
-    if (!app->prompts->ask_yes_no(this, _(QStringLiteral("Quitter")), _(QStringLiteral("Quitter Clavora ?"))))
+    if (!app->prompts->ask_yes_no(this, _("Quitter"), _("Quitter Clavora ?")))
         return;
     result.reset();
     _finish();

@@ -52,13 +52,13 @@ void ProfilesPage::_build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* title = make_label(this, _(QStringLiteral("Profils utilisateurs")), shell_font(family, 22, true),
+    auto* title = make_label(this, _("Profils utilisateurs"), shell_font(family, 22, true),
                              app->color(QStringLiteral("text")), bg);
     title->setContentsMargins(40, 20, 40, 5);
     column->addWidget(title);
 
     auto* subtitle = make_label(
-        this, _(QStringLiteral("Gerez les profils pour conserver des statistiques separees par utilisateur.")),
+        this, _("Gerez les profils pour conserver des statistiques separees par utilisateur."),
         shell_font(family, 11), app->color(QStringLiteral("text_dim")), bg);
     subtitle->setContentsMargins(40, 0, 40, 0);
     subtitle->setWordWrap(true);
@@ -86,7 +86,7 @@ QWidget* ProfilesPage::_build_list_panel(QWidget* parent)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
 
-    auto* heading = make_label(panel, _(QStringLiteral("Profils")), shell_font(family, 12, true),
+    auto* heading = make_label(panel, _("Profils"), shell_font(family, 12, true),
                                app->color(QStringLiteral("accent2")), surface);
     heading->setContentsMargins(12, 12, 12, 4);
     box->addWidget(heading);
@@ -109,7 +109,7 @@ QWidget* ProfilesPage::_build_list_panel(QWidget* parent)
     list_holder->addWidget(listbox);
     box->addLayout(list_holder, 1);
 
-    activate_button = new FlatButton(panel, {.text = _(QStringLiteral("Activer ce profil")),
+    activate_button = new FlatButton(panel, {.text = _("Activer ce profil"),
                                              .command = [this] { _activate(); },
                                              .bg = app->color(QStringLiteral("accent")),
                                              .fg = QColor(WHITE),
@@ -173,17 +173,17 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
         flow->addWidget(button);
         return button;
     };
-    export_button = action(QStringLiteral("Exporter en PDF"), [this] { _export_pdf(); }, surface2, text,
+    export_button = action(N_("Exporter en PDF"), [this] { _export_pdf(); }, surface2, text,
                            QStringLiteral("export_button"));
-    clear_button = action(QStringLiteral("Effacer les donnees"), [this] { _clear_data(); }, surface2, text,
+    clear_button = action(N_("Effacer les donnees"), [this] { _clear_data(); }, surface2, text,
                           QStringLiteral("clear_button"));
-    delete_button = action(QStringLiteral("Supprimer le profil"), [this] { _delete(); },
+    delete_button = action(N_("Supprimer le profil"), [this] { _delete(); },
                            app->color(QStringLiteral("error")), QColor(WHITE), QStringLiteral("delete_button"));
     box->addWidget(actions);
 
     box->addWidget(make_separator(panel, surface2, 0, 15));
 
-    auto* heading = make_label(panel, _(QStringLiteral("Nouveau profil")), shell_font(family, 13, true),
+    auto* heading = make_label(panel, _("Nouveau profil"), shell_font(family, 13, true),
                                app->color(QStringLiteral("accent2")), bg);
     box->addWidget(heading);
 
@@ -191,7 +191,7 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
     auto* row_holder = new QWidget(panel);
     auto* row = new FlowLayout(row_holder, 8, 6);
     row->setContentsMargins(0, 6, 0, 6);
-    auto* name_label = make_label(row_holder, _(QStringLiteral("Nom :")), shell_font(family, 11), text, bg);
+    auto* name_label = make_label(row_holder, _("Nom :"), shell_font(family, 11), text, bg);
     row->addWidget(name_label);
     new_name_var = new QLineEdit(row_holder);
     new_name_var->setObjectName(QStringLiteral("new_profile_name"));
@@ -202,7 +202,7 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
                                     .arg(surface2.name(), text.name()));
     new_name_var->setFixedWidth(new_name_var->fontMetrics().averageCharWidth() * 22 + 10);
     row->addWidget(new_name_var);
-    create_button = new FlatButton(row_holder, {.text = _(QStringLiteral("Creer et activer")),
+    create_button = new FlatButton(row_holder, {.text = _("Creer et activer"),
                                                 .command = [this] { _create(); },
                                                 .bg = app->color(QStringLiteral("accent")),
                                                 .fg = QColor(WHITE),
@@ -230,7 +230,7 @@ void ProfilesPage::refresh()
         // Rows the page could not read are not shown as if there were no profiles at all:
         // the list stays empty and the message said why.
         _users = read ? users : QList<UserRow>();
-        const QString active = QStringLiteral("  (") + _(QStringLiteral("actif")) + QLatin1Char(')');
+        const QString active = QStringLiteral("  (") + _("actif") + QLatin1Char(')');
         for (qsizetype i = 0; i < _users.size(); ++i) {
             QString row = QStringLiteral("  ") + _users[i].name;
             if (_users[i].id == current)
@@ -259,10 +259,10 @@ void ProfilesPage::_on_select()
         return;
     }
     const QString active = user.id == app->db->current_user_id()
-                               ? QStringLiteral("  (") + _(QStringLiteral("profil actif")) + QLatin1Char(')')
+                               ? QStringLiteral("  (") + _("profil actif") + QLatin1Char(')')
                                : QString();
-    lbl_stats->setText(fill(_(QStringLiteral("{sessions} session(s)  |  Meilleur CPM : {best_cpm}  |  "
-                                             "Precision moy. : {accuracy:.1f}%  |  Cree le {created}{active}")),
+    lbl_stats->setText(fill(_("{sessions} session(s)  |  Meilleur CPM : {best_cpm}  |  "
+                                             "Precision moy. : {accuracy:.1f}%  |  Cree le {created}{active}"),
                             {{QStringLiteral("sessions"), stats.sessions},
                              {QStringLiteral("best_cpm"), stats.best_cpm},
                              {QStringLiteral("accuracy"), stats.avg_accuracy},
@@ -274,7 +274,7 @@ std::optional<UserRow> ProfilesPage::_get_selected()
 {
     const int row = listbox->currentRow();
     if (row < 0 || row >= _users.size() || !listbox->item(row)->isSelected()) {
-        app->prompts->warning(window(), _(QStringLiteral("Selection")), _(QStringLiteral("Selectionnez d'abord un profil.")));
+        app->prompts->warning(window(), _("Selection"), _("Selectionnez d'abord un profil."));
         return std::nullopt;
     }
     return _users[row];
@@ -303,20 +303,20 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     const QString proposed = QStringLiteral("Clavora_") + user.name + QLatin1Char('_')
                              + report_day_stamp(clock.today()) + QStringLiteral(".pdf");
     const QString path = app->prompts->save_file_as(
-        window(), _(QStringLiteral("Enregistrer le PDF")), proposed,
+        window(), _("Enregistrer le PDF"), proposed,
         {{QStringLiteral("PDF"), QStringLiteral("*.pdf")},
-         {_(QStringLiteral("Tous les fichiers")), QStringLiteral("*.*")}},
+         {_("Tous les fichiers"), QStringLiteral("*.*")}},
         QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     try {
         generate_pdf_for_profile(app, user.id, user.name, path, user.name);
     } catch (const std::exception& e) {
-        app->prompts->error(window(), _(QStringLiteral("Erreur")), report_error_text(e));
+        app->prompts->error(window(), _("Erreur"), report_error_text(e));
         return;
     }
-    app->prompts->info(window(), _(QStringLiteral("Export reussi")),
-                       fill(_(QStringLiteral("PDF enregistre :\n{path}")), {{QStringLiteral("path"), path}}));
+    app->prompts->info(window(), _("Export reussi"),
+                       fill(_("PDF enregistre :\n{path}"), {{QStringLiteral("path"), path}}));
 }
 
 std::optional<int> ProfilesPage::_session_count(const UserRow& user)
@@ -350,12 +350,12 @@ void ProfilesPage::_clear_data()
     if (!sessions)
         return;
     if (*sessions > 0) {
-        if (!_offer_export(*user, *sessions, QStringLiteral("Exporter avant effacement"),
-                           QStringLiteral("'{name}' a {n} session(s).\nExporter un PDF avant d'effacer ?")))
+        if (!_offer_export(*user, *sessions, N_("Exporter avant effacement"),
+                           N_("'{name}' a {n} session(s).\nExporter un PDF avant d'effacer ?")))
             return;
     } else if (!app->prompts->ask_yes_no_warning(
-                   window(), _(QStringLiteral("Confirmation")),
-                   fill(_(QStringLiteral("Effacer toutes les donnees de '{name}' ?")),
+                   window(), _("Confirmation"),
+                   fill(_("Effacer toutes les donnees de '{name}' ?"),
                         {{QStringLiteral("name"), user->name}}))) {
         return;
     }
@@ -365,8 +365,8 @@ void ProfilesPage::_clear_data()
     });
     refresh();
     if (erased)
-        app->prompts->info(window(), _(QStringLiteral("Fait")),
-                           fill(_(QStringLiteral("Donnees de '{name}' effacees.")),
+        app->prompts->info(window(), _("Fait"),
+                           fill(_("Donnees de '{name}' effacees."),
                                 {{QStringLiteral("name"), user->name}}));
 }
 
@@ -376,20 +376,20 @@ void ProfilesPage::_delete()
     if (!user)
         return;
     if (user->id == 1) {
-        app->prompts->warning(window(), _(QStringLiteral("Impossible")),
-                              _(QStringLiteral("Le profil par defaut ne peut pas etre supprime.")));
+        app->prompts->warning(window(), _("Impossible"),
+                              _("Le profil par defaut ne peut pas etre supprime."));
         return;
     }
     const std::optional<int> sessions = _session_count(*user);
     if (!sessions)
         return;
     if (*sessions > 0) {
-        if (!_offer_export(*user, *sessions, QStringLiteral("Exporter avant suppression"),
-                           QStringLiteral("'{name}' a {n} session(s).\nExporter un PDF avant de supprimer ?")))
+        if (!_offer_export(*user, *sessions, N_("Exporter avant suppression"),
+                           N_("'{name}' a {n} session(s).\nExporter un PDF avant de supprimer ?")))
             return;
     } else if (!app->prompts->ask_yes_no_warning(
-                   window(), _(QStringLiteral("Confirmation")),
-                   fill(_(QStringLiteral("Supprimer le profil '{name}' et toutes ses donnees ?")),
+                   window(), _("Confirmation"),
+                   fill(_("Supprimer le profil '{name}' et toutes ses donnees ?"),
                         {{QStringLiteral("name"), user->name}}))) {
         return;
     }
@@ -399,19 +399,19 @@ void ProfilesPage::_delete()
         app->set_active_profile(1, QStringLiteral("Défaut"));
     refresh();
     if (deleted)
-        app->prompts->info(window(), _(QStringLiteral("Fait")),
-                           fill(_(QStringLiteral("Profil '{name}' supprime.")), {{QStringLiteral("name"), user->name}}));
+        app->prompts->info(window(), _("Fait"),
+                           fill(_("Profil '{name}' supprime."), {{QStringLiteral("name"), user->name}}));
 }
 
 void ProfilesPage::_create()
 {
     const QString name = new_name_var->text().trimmed();
     if (name.isEmpty()) {
-        app->prompts->warning(window(), _(QStringLiteral("Nom requis")), _(QStringLiteral("Entrez un nom.")));
+        app->prompts->warning(window(), _("Nom requis"), _("Entrez un nom."));
         return;
     }
     if (profile_name_taken(_users, name)) {
-        app->prompts->warning(window(), _(QStringLiteral("Nom existant")), _(QStringLiteral("Ce nom existe deja.")));
+        app->prompts->warning(window(), _("Nom existant"), _("Ce nom existe deja."));
         return;
     }
     int uid = 0;

@@ -118,10 +118,10 @@ void _pdf_layout(AppContext* app, const QString& path, const QString& name)
     const ReportInputs in = read_report_inputs(*app->db, name, clock_of(app));
     ChartFiles charts;
     const auto speed = charts.keep(_make_chart_image(in.sessions, QStringLiteral("cpm"),
-                                                     _(QStringLiteral("Vitesse (CPM)")), QStringLiteral("#22c55e"),
+                                                     _("Vitesse (CPM)"), QStringLiteral("#22c55e"),
                                                      500, 200));
     const auto accuracy = charts.keep(_make_chart_image(in.sessions, QStringLiteral("accuracy"),
-                                                        _(QStringLiteral("Précision (%)")),
+                                                        _("Précision (%)"),
                                                         QStringLiteral("#53d8fb"), 500, 200, 0.0, 100.0));
     pdf_diagnostic(QStringLiteral("sessions: %1, speed chart: %2, accuracy chart: %3")
                        .arg(QString::number(in.sessions.size()), speed.value_or(QStringLiteral("none")),
@@ -135,10 +135,10 @@ void _pdf_minimal(AppContext* app, const QString& path, const QString& name)
     const ReportInputs in = read_report_inputs(*app->db, name, clock_of(app));
     ChartFiles charts;
     const auto speed = charts.keep(_make_chart_image(in.sessions, QStringLiteral("cpm"),
-                                                     _(QStringLiteral("Vitesse (CPM)")), QStringLiteral("#22c55e"),
+                                                     _("Vitesse (CPM)"), QStringLiteral("#22c55e"),
                                                      480, 180));
     const auto accuracy = charts.keep(_make_chart_image(in.sessions, QStringLiteral("accuracy"),
-                                                        _(QStringLiteral("Précision (%)")),
+                                                        _("Précision (%)"),
                                                         QStringLiteral("#53d8fb"), 480, 180));
     std::vector<JpegPicture> pictures;
     try {
@@ -192,22 +192,22 @@ void export_pdf_dialog(QWidget* page, AppContext* app)
     const QString proposed = QStringLiteral("Clavora_stats_") + report_day_stamp(clock_of(app).today())
                              + QStringLiteral(".pdf");
     const QString path = app->prompts->save_file_as(
-        page, _(QStringLiteral("Enregistrer le PDF")), proposed,
-        {{_(QStringLiteral("PDF")), QStringLiteral("*.pdf")},
-         {_(QStringLiteral("Tous les fichiers")), QStringLiteral("*.*")}},
+        page, _("Enregistrer le PDF"), proposed,
+        {{_("PDF"), QStringLiteral("*.pdf")},
+         {_("Tous les fichiers"), QStringLiteral("*.*")}},
         QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     try {
         generate_pdf(app, path, *name);
     } catch (const std::exception& e) {
-        app->prompts->error(page, _(QStringLiteral("Erreur")),
-                            fill(_(QStringLiteral("Impossible de generer le PDF :\n{error}")),
+        app->prompts->error(page, _("Erreur"),
+                            fill(_("Impossible de generer le PDF :\n{error}"),
                                  {{QStringLiteral("error"), error_text(e)}}));
         return;
     }
-    app->prompts->info(page, _(QStringLiteral("Export reussi")),
-                       fill(_(QStringLiteral("PDF enregistre :\n{path}")), {{QStringLiteral("path"), path}}));
+    app->prompts->info(page, _("Export reussi"),
+                       fill(_("PDF enregistre :\n{path}"), {{QStringLiteral("path"), path}}));
 }
 
 PdfExportDialog::PdfExportDialog(QWidget* page, AppContext* app)
@@ -216,7 +216,7 @@ PdfExportDialog::PdfExportDialog(QWidget* page, AppContext* app)
                   | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("pdf_export_dialog"));
-    setWindowTitle(_(QStringLiteral("Export PDF")));
+    setWindowTitle(_("Export PDF"));
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build(app);
@@ -238,12 +238,12 @@ void PdfExportDialog::_build(AppContext* app)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* heading = make_label(this, _(QStringLiteral("Exporter les statistiques en PDF")),
+    auto* heading = make_label(this, _("Exporter les statistiques en PDF"),
                                shell_font(family, 13, true), text, bg);
     heading->setContentsMargins(24, 18, 24, 4);
     column->addWidget(heading);
 
-    auto* prompt = make_label(this, _(QStringLiteral("Nom a afficher dans le PDF (optionnel) :")),
+    auto* prompt = make_label(this, _("Nom a afficher dans le PDF (optionnel) :"),
                               shell_font(family, 11), app->color(QStringLiteral("text_dim")), bg);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     prompt->setContentsMargins(24, 0, 24, 0);
@@ -261,14 +261,14 @@ void PdfExportDialog::_build(AppContext* app)
     entry_row->addWidget(entry);
     column->addLayout(entry_row);
 
-    export_button = new FlatButton(this, {.text = _(QStringLiteral("Exporter")),
+    export_button = new FlatButton(this, {.text = _("Exporter"),
                                           .command = [this] { _confirm(); },
                                           .bg = app->color(QStringLiteral("accent")),
                                           .fg = QColor(Qt::white),
                                           .font = shell_font(family, 11, true),
                                           .padx = 14,
                                           .pady = 6});
-    cancel_button = new FlatButton(this, {.text = _(QStringLiteral("Annuler")),
+    cancel_button = new FlatButton(this, {.text = _("Annuler"),
                                           .command = [this] { _finish(); },
                                           .bg = surface2,
                                           .fg = text,

@@ -233,7 +233,7 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
     doc->setDocumentMargin(flow.len(MARGIN_CM * CM));
 
     // The dash in the title's prefix is not translated.
-    flow.heading(QStringLiteral("Clavora \u2014 ") + _(QStringLiteral("Rapport de progression")), 1, 22, GREEN, 0, 6);
+    flow.heading(QStringLiteral("Clavora \u2014 ") + _("Rapport de progression"), 1, 22, GREEN, 0, 6);
     const QString date = report_date_layout(in.when);
     if (!in.name.isEmpty()) {
         QTextBlockFormat block;
@@ -245,7 +245,7 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
     }
     flow.rule(2, GREEN, 10);
 
-    flow.heading(_(QStringLiteral("Résumé global")), 2, 14, NAVY, 12, 6);
+    flow.heading(_("Résumé global"), 2, 14, NAVY, 12, 6);
     QStringList labels;
     QStringList values;
     for (const auto& [label, value] : report_summary(in.stats)) {
@@ -256,7 +256,7 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
     flow.space(0.4 * CM);
 
     if (!in.sessions.isEmpty()) {
-        flow.heading(_(QStringLiteral("Graphiques de progression")), 2, 14, NAVY, 12, 6);
+        flow.heading(_("Graphiques de progression"), 2, 14, NAVY, 12, 6);
         if (speed_chart) {
             doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("clavora-chart:speed")),
                              QImage(*speed_chart));
@@ -270,9 +270,9 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
             flow.space(0.4 * CM);
         }
 
-        flow.heading(_(QStringLiteral("Historique des sessions")), 2, 14, NAVY, 12, 6);
-        QList<QStringList> rows{{_(QStringLiteral("Date")), _(QStringLiteral("Leçon")), QStringLiteral("CPM"),
-                                 _(QStringLiteral("Précision")), _(QStringLiteral("Durée"))}};
+        flow.heading(_("Historique des sessions"), 2, 14, NAVY, 12, 6);
+        QList<QStringList> rows{{_("Date"), _("Leçon"), QStringLiteral("CPM"),
+                                 _("Précision"), _("Durée")}};
         const auto total = static_cast<int>(in.sessions.size());
         for (int i = total - 1; i >= std::max(0, total - LAYOUT_HISTORY_ROWS); --i) {
             const ChartSession& s = in.sessions[i];
@@ -286,7 +286,7 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
     flow.space(0.6 * CM);
     flow.rule(1, DIM, 0);
     flow.paragraph(QTextBlockFormat(),
-                   {{_(QStringLiteral("Généré par Clavora — logiciel libre d'apprentissage de la frappe")),
+                   {{_("Généré par Clavora — logiciel libre d'apprentissage de la frappe"),
                      text_format(9, DIM)}});
     return doc;
 }

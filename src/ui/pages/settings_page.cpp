@@ -109,7 +109,7 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     // otherwise be corrected before "Appliquer" reads it); the controls keep their own focus.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAccessibleName(_(QStringLiteral("Réglages")));
+    scroll->setAccessibleName(_("Réglages"));
     QPalette bar = scroll->verticalScrollBar()->palette();
     bar.setColor(QPalette::Window, bg);
     bar.setColor(QPalette::Button, app->color(QStringLiteral("surface2")));
@@ -123,7 +123,7 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     layout->setContentsMargins(0, 0, 0, 20);
     layout->setSpacing(0);
 
-    auto* title = make_label(column, _(QStringLiteral("Réglages")), ui_font(app, 22, true), app->color(QStringLiteral("text")));
+    auto* title = make_label(column, _("Réglages"), ui_font(app, 22, true), app->color(QStringLiteral("text")));
     auto* title_row = new QHBoxLayout;
     title_row->setContentsMargins(40, 20, 40, 20);
     title_row->addWidget(title);
@@ -186,11 +186,11 @@ QCheckBox* SettingsPage::_check(QWidget* parent, const QString& text, bool check
 
 void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("⌨  ") + _(QStringLiteral("Disposition du clavier")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("⌨  ") + _("Disposition du clavier"));
     QHBoxLayout* row = body_row(body, 15, 8);
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
-    auto* label = make_label(body, _(QStringLiteral("Type de clavier :")), ui_font(app, 11), text, surface);
+    auto* label = make_label(body, _("Type de clavier :"), ui_font(app, 11), text, surface);
     row->addWidget(label);
     keyboard_var = _combo(body, 15, 11);
     keyboard_var->addItems(LAYOUTS.names());
@@ -205,9 +205,9 @@ void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_language(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🌐  ") + _(QStringLiteral("Langue")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🌐  ") + _("Langue"));
     QHBoxLayout* row = body_row(body, 15, 8);
-    auto* label = make_label(body, _(QStringLiteral("Langue de l'interface :")), ui_font(app, 11),
+    auto* label = make_label(body, _("Langue de l'interface :"), ui_font(app, 11),
                              app->color(QStringLiteral("text")), app->color(QStringLiteral("surface")));
     row->addWidget(label);
     language_var = _combo(body, 22, 11);
@@ -229,12 +229,12 @@ void SettingsPage::_build_language(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_font(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🔤  ") + _(QStringLiteral("Apparence & Police")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🔤  ") + _("Apparence & Police"));
     QHBoxLayout* row = body_row(body, 15, 8);
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
 
-    auto* family_label = make_label(body, _(QStringLiteral("Police :")), ui_font(app, 11), text, surface);
+    auto* family_label = make_label(body, _("Police :"), ui_font(app, 11), text, surface);
     row->addWidget(family_label);
     font_var = _combo(body, 20, 11);
     font_var->addItems(FONT_FAMILIES);
@@ -245,7 +245,7 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     row->addWidget(font_var);
 
     row->addSpacing(15);
-    auto* size_label = make_label(body, _(QStringLiteral("Taille :")), ui_font(app, 11), text, surface);
+    auto* size_label = make_label(body, _("Taille :"), ui_font(app, 11), text, surface);
     row->addWidget(size_label);
     row->addSpacing(15);
     fontsize_var = new QSpinBox(body);
@@ -259,7 +259,7 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     row->addWidget(fontsize_var);
 
     row->addSpacing(15);
-    apply_font_btn = new FlatButton(body, {.text = _(QStringLiteral("Appliquer")),
+    apply_font_btn = new FlatButton(body, {.text = _("Appliquer"),
                                            .command = [this] { apply_appearance(); },
                                            .bg = app->color(QStringLiteral("accent")),
                                            .fg = QColor(Qt::white),
@@ -272,15 +272,15 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_options(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🔊  ") + _(QStringLiteral("Options")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🔊  ") + _("Options"));
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
     layout->setContentsMargins(15, 5, 15, 5);
     layout->setSpacing(10);
-    sound_var = _check(body, _(QStringLiteral("Jouer un son à chaque touche")), read_setting(app, keys::key_sound));
-    vkb_var = _check(body, _(QStringLiteral("Afficher le clavier virtuel pendant la pratique")), read_setting(app, keys::show_vkb));
-    highlight_key_var = _check(body, _(QStringLiteral("Mettre en évidence la touche à saisir")),
+    sound_var = _check(body, _("Jouer un son à chaque touche"), read_setting(app, keys::key_sound));
+    vkb_var = _check(body, _("Afficher le clavier virtuel pendant la pratique"), read_setting(app, keys::show_vkb));
+    highlight_key_var = _check(body, _("Mettre en évidence la touche à saisir"),
                                read_setting(app, keys::highlight_next_key));
-    cascade_anim_var = _check(body, _(QStringLiteral("Animation à chaque réponse (mode Cascade)")),
+    cascade_anim_var = _check(body, _("Animation à chaque réponse (mode Cascade)"),
                               read_setting(app, keys::cascade_anim_each_answer));
     for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, cascade_anim_var})
         layout->addWidget(box);
@@ -288,9 +288,9 @@ void SettingsPage::_build_options(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🎨  ") + _(QStringLiteral("Apparence de l'exercice")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🎨  ") + _("Apparence de l'exercice"));
     QHBoxLayout* row = body_row(body, 15, 8);
-    exercise_btn = new FlatButton(body, {.text = QStringLiteral("🖌️  ") + _(QStringLiteral("Couleurs et police de l'exercice…")),
+    exercise_btn = new FlatButton(body, {.text = QStringLiteral("🖌️  ") + _("Couleurs et police de l'exercice…"),
                                          .command = [this] { open_exercise_config(); },
                                          .bg = app->color(QStringLiteral("surface2")),
                                          .fg = app->color(QStringLiteral("text")),
@@ -303,25 +303,25 @@ void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🎉  ") + _(QStringLiteral("Félicitations")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🎉  ") + _("Félicitations"));
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
     const QColor surface2 = app->color(QStringLiteral("surface2"));
 
     QHBoxLayout* check_row = body_row(body, 15, 5);
-    congrats_var = _check(body, _(QStringLiteral("Afficher une animation à la fin de la leçon")),
+    congrats_var = _check(body, _("Afficher une animation à la fin de la leçon"),
                           read_setting(app, keys::show_congrats));
     check_row->addWidget(congrats_var);
     check_row->addStretch(1);
 
     QHBoxLayout* anim_row = body_row(body, 15, 5);
-    auto* anim_label = make_label(body, _(QStringLiteral("Animation :")), ui_font(app, 11), text, surface);
+    auto* anim_label = make_label(body, _("Animation :"), ui_font(app, 11), text, surface);
     anim_row->addWidget(anim_label);
     anim_combo = _combo(body, 22, 11);
     anim_combo->setAccessibleName(anim_label->text());
     anim_label->setBuddy(anim_combo);
     anim_row->addWidget(anim_combo);
-    test_anim_btn = new FlatButton(body, {.text = QStringLiteral("▶  ") + _(QStringLiteral("Tester")),
+    test_anim_btn = new FlatButton(body, {.text = QStringLiteral("▶  ") + _("Tester"),
                                           .command = [this] { test_animation(); },
                                           .bg = surface2,
                                           .fg = text,
@@ -332,7 +332,7 @@ void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
     anim_row->addStretch(1);
 
     QHBoxLayout* dir_row = body_row(body, 15, 5);
-    auto* dir_label = make_label(body, _(QStringLiteral("Dossier GIF perso :")), ui_font(app, 11), text, surface);
+    auto* dir_label = make_label(body, _("Dossier GIF perso :"), ui_font(app, 11), text, surface);
     dir_row->addWidget(dir_label);
     anim_dir_var = new QLineEdit(read_setting(app, keys::custom_anim_dir), body);
     anim_dir_var->setFont(ui_font(app, 10));
@@ -352,7 +352,7 @@ void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
                                        .font = ui_font(app, 10),
                                        .padx = 6,
                                        .pady = 3});
-    browse_btn->setAccessibleName(_(QStringLiteral("Choisir le dossier d'animations GIF")));
+    browse_btn->setAccessibleName(_("Choisir le dossier d'animations GIF"));
     dir_row->addWidget(browse_btn);
     dir_row->addStretch(1);
     static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
@@ -371,11 +371,11 @@ void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_data(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🗄️  ") + _(QStringLiteral("Données")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("🗄️  ") + _("Données"));
     QHBoxLayout* row = body_row(body, 15, 8);
-    row->addWidget(make_label(body, _(QStringLiteral("Supprimer toutes les données de progression :")), ui_font(app, 11),
+    row->addWidget(make_label(body, _("Supprimer toutes les données de progression :"), ui_font(app, 11),
                               app->color(QStringLiteral("text")), app->color(QStringLiteral("surface"))));
-    clear_db_btn = new FlatButton(body, {.text = QStringLiteral("🗑  ") + _(QStringLiteral("Vider la base de données")),
+    clear_db_btn = new FlatButton(body, {.text = QStringLiteral("🗑  ") + _("Vider la base de données"),
                                          .command = [this] { confirm_clear_db(); },
                                          .bg = app->color(QStringLiteral("error")),
                                          .fg = QColor(Qt::white),
@@ -388,9 +388,9 @@ void SettingsPage::_build_data(QVBoxLayout* column_layout)
 
 void SettingsPage::_build_import(QVBoxLayout* column_layout)
 {
-    QFrame* body = _settings_section(column_layout, QStringLiteral("📁  ") + _(QStringLiteral("Importer des leçons")));
+    QFrame* body = _settings_section(column_layout, QStringLiteral("📁  ") + _("Importer des leçons"));
     QHBoxLayout* row = body_row(body, 15, 8);
-    import_btn = new FlatButton(body, {.text = QStringLiteral("📂  ") + _(QStringLiteral("Importer un fichier .txt")),
+    import_btn = new FlatButton(body, {.text = QStringLiteral("📂  ") + _("Importer un fichier .txt"),
                                        .command = [this] { import_lesson(); },
                                        .bg = app->color(QStringLiteral("surface2")),
                                        .fg = app->color(QStringLiteral("text")),
@@ -517,7 +517,7 @@ void SettingsPage::test_animation()
 void SettingsPage::browse_anim_dir()
 {
     const QString folder = app->prompts->choose_folder(app->window_widget(),
-                                                       _(QStringLiteral("Choisir le dossier d'animations GIF")),
+                                                       _("Choisir le dossier d'animations GIF"),
                                                        anim_dir_var->text().trimmed());
     if (folder.isEmpty())
         return;
@@ -544,32 +544,32 @@ void SettingsPage::confirm_clear_db()
     QWidget* parent = app->window_widget();
     const QString question =
         QStringLiteral("⚠️  ")
-        + _(QStringLiteral("Voulez-vous vraiment effacer TOUTES les données de progression ?\n\nCette action est irréversible."));
-    if (!app->prompts->ask_yes_no_warning(parent, _(QStringLiteral("Confirmation")), question))
+        + _("Voulez-vous vraiment effacer TOUTES les données de progression ?\n\nCette action est irréversible.");
+    if (!app->prompts->ask_yes_no_warning(parent, _("Confirmation"), question))
         return;
     if (!run_database_action(parent, *app->prompts, [this] { app->db->clear_all(); }))
         return;
-    app->prompts->info(parent, _(QStringLiteral("Base de données")), _(QStringLiteral("Données effacées avec succès.")));
+    app->prompts->info(parent, _("Base de données"), _("Données effacées avec succès."));
     app->refresh_home();
 }
 
 void SettingsPage::import_lesson()
 {
     QWidget* parent = app->window_widget();
-    const QString filter = _(QStringLiteral("Fichiers texte")) + QStringLiteral(" (*.txt);;")
-                         + _(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*.*)");
-    const QString path = app->prompts->open_file(parent, _(QStringLiteral("Importer une leçon")), filter);
+    const QString filter = _("Fichiers texte") + QStringLiteral(" (*.txt);;")
+                         + _("Tous les fichiers") + QStringLiteral(" (*.*)");
+    const QString path = app->prompts->open_file(parent, _("Importer une leçon"), filter);
     if (path.isEmpty())
         return;
     QString name;
     try {
         name = app->lesson_mgr->import_txt(path);
     } catch (const LessonError& e) {
-        app->prompts->error(parent, _(QStringLiteral("Erreur d'import")), e.message());
+        app->prompts->error(parent, _("Erreur d'import"), e.message());
         return;
     }
-    app->prompts->info(parent, _(QStringLiteral("Import réussi")),
-                       fill(_(QStringLiteral("Leçon «{name}» importée avec succès !")), {{QStringLiteral("name"), name}}));
+    app->prompts->info(parent, _("Import réussi"),
+                       fill(_("Leçon «{name}» importée avec succès !"), {{QStringLiteral("name"), name}}));
     if (auto* lessons = dynamic_cast<PageHooks*>(app->pages.value(QStringLiteral("lessons"))))
         lessons->refresh();
 }

@@ -70,7 +70,7 @@ void StatsView::_build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    title = make_label(this, QStringLiteral("📊  ") + _(QStringLiteral("Statistiques")),
+    title = make_label(this, QStringLiteral("📊  ") + _("Statistiques"),
                        shell_font(_app->current_font, 22, true), _app->color(QStringLiteral("text")), bg);
     title->setObjectName(QStringLiteral("stats_title"));
     column->addWidget(padded(this, title, 40, 20, 0, 5));
@@ -119,7 +119,7 @@ void StatsView::refresh()
             stats = _app->db->get_global_stats();
     } catch (const DatabaseError& e) {
         // A locked or damaged file must not take the program down with it.
-        _app->prompts->error(window(), _(QStringLiteral("Erreur")), e.reason());
+        _app->prompts->error(window(), _("Erreur"), e.reason());
         return;
     }
 
@@ -134,8 +134,8 @@ void StatsView::refresh()
 
     if (sessions.isEmpty()) {
         auto* empty = make_label(_content,
-                                 _(QStringLiteral("Aucune donnée de progression pour l'instant.\n"
-                                                  "Complétez des leçons pour voir vos graphiques !")),
+                                 _("Aucune donnée de progression pour l'instant.\n"
+                                                  "Complétez des leçons pour voir vos graphiques !"),
                                  shell_font(_app->current_font, 13), _app->color(QStringLiteral("text_dim")), bg);
         empty->setObjectName(QStringLiteral("empty_message"));
         empty->setAlignment(Qt::AlignCenter);
@@ -146,9 +146,9 @@ void StatsView::refresh()
 
     column->addWidget(_build_profile_row(_content));
     column->addWidget(_build_summary(_content, stats));
-    _build_chart(column, sessions, QStringLiteral("⚡ ") + _(QStringLiteral("Vitesse (CPM) au fil des sessions")),
+    _build_chart(column, sessions, QStringLiteral("⚡ ") + _("Vitesse (CPM) au fil des sessions"),
                  QStringLiteral("cpm"), QStringLiteral("accent"));
-    _build_chart(column, sessions, QStringLiteral("🎯 ") + _(QStringLiteral("Précision (%) au fil des sessions")),
+    _build_chart(column, sessions, QStringLiteral("🎯 ") + _("Précision (%) au fil des sessions"),
                  QStringLiteral("accuracy"), QStringLiteral("success"), 50.0, 100.0);
     _build_table(column, sessions.mid(std::max<qsizetype>(0, sessions.size() - TABLE_ROWS)));
 
@@ -177,7 +177,7 @@ QWidget* StatsView::_build_profile_row(QWidget* parent)
     box->addWidget(name);
     box->addSpacing(12);
 
-    auto* change = new FlatButton(row, {.text = _(QStringLiteral("Changer de profil")),
+    auto* change = new FlatButton(row, {.text = _("Changer de profil"),
                                         .command = [this] { _change_profile(); },
                                         .bg = surface2,
                                         .fg = text,
@@ -188,7 +188,7 @@ QWidget* StatsView::_build_profile_row(QWidget* parent)
     box->addWidget(change);
     box->addSpacing(16);
 
-    auto* pdf = new FlatButton(row, {.text = QStringLiteral("📄  ") + _(QStringLiteral("Exporter en PDF")),
+    auto* pdf = new FlatButton(row, {.text = QStringLiteral("📄  ") + _("Exporter en PDF"),
                                      .command = [this] { _export_pdf(); },
                                      .bg = surface2,
                                      .fg = text,
@@ -210,10 +210,10 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
         QString value;
         QString symbol;
     } cards[] = {
-        {_(QStringLiteral("Sessions totales")), QString::number(stats.sessions), QStringLiteral("🎯")},
-        {_(QStringLiteral("Meilleur CPM")), QString::number(stats.best_cpm), QStringLiteral("⚡")},
-        {_(QStringLiteral("Précision moyenne")), percent(stats.avg_accuracy), QStringLiteral("✅")},
-        {_(QStringLiteral("Temps total")), _fmt_dur(stats.total_seconds), QStringLiteral("⏱")},
+        {_("Sessions totales"), QString::number(stats.sessions), QStringLiteral("🎯")},
+        {_("Meilleur CPM"), QString::number(stats.best_cpm), QStringLiteral("⚡")},
+        {_("Précision moyenne"), percent(stats.avg_accuracy), QStringLiteral("✅")},
+        {_("Temps total"), _fmt_dur(stats.total_seconds), QStringLiteral("⏱")},
     };
 
     auto* row = new QWidget(parent);
@@ -290,7 +290,7 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
 void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& sessions)
 {
     const QString& family = _app->current_font;
-    column->addWidget(_section_title(_content, QStringLiteral("📋  ") + _(QStringLiteral("Dernières sessions"))));
+    column->addWidget(_section_title(_content, QStringLiteral("📋  ") + _("Dernières sessions")));
 
     // One painted picture rather than a label per cell: the table is most of what a refresh
     // builds, and a hundred and fifty widgets cost several milliseconds.
@@ -302,8 +302,8 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
     style.cell_color = palette_color(_app, QStringLiteral("text"));
     style.row_backgrounds[0] = palette_color(_app, QStringLiteral("surface"));
     style.row_backgrounds[1] = palette_color(_app, QStringLiteral("surface2"));
-    const QStringList header{_(QStringLiteral("Date")),      _(QStringLiteral("Leçon")),   _(QStringLiteral("CPM")),
-                             _(QStringLiteral("Précision")), _(QStringLiteral("Erreurs")), _(QStringLiteral("Durée"))};
+    const QStringList header{_("Date"),      _("Leçon"),   _("CPM"),
+                             _("Précision"), _("Erreurs"), _("Durée")};
     // Two fonts measure some hundred and thirty texts: keep their metrics at hand.
     const QFontMetricsF header_metrics(to_qfont(style.header_font));
     const QFontMetricsF cell_metrics(to_qfont(style.cell_font));

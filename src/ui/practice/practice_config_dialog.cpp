@@ -39,11 +39,11 @@ const std::array<FontPreset, 7> FONT_PRESETS = {{
 }};
 
 const std::array<ColorPreset, 5> COLOR_PRESETS = {{
-    {"Sombre (défaut)", {"#16213e", "#eaeaea", "#53d8fb", "#4ecca3", "#ff6b6b", "#8892a4"}},
-    {"Noir sur blanc", {"#ffffff", "#1a1a1a", "#0066cc", "#1a7a4a", "#cc2200", "#aaaaaa"}},
-    {"Sépia", {"#f5f0e8", "#3d2b1a", "#b05a00", "#1a6b3a", "#cc2200", "#a09070"}},
-    {"Contraste élevé", {"#000000", "#ffff00", "#ff8800", "#00ff88", "#ff3333", "#888888"}},
-    {"Nuit bleue", {"#0d1b2a", "#cce8ff", "#53d8fb", "#4ecca3", "#ff6b6b", "#4a6a8a"}},
+    {N_("Sombre (défaut)"), {"#16213e", "#eaeaea", "#53d8fb", "#4ecca3", "#ff6b6b", "#8892a4"}},
+    {N_("Noir sur blanc"), {"#ffffff", "#1a1a1a", "#0066cc", "#1a7a4a", "#cc2200", "#aaaaaa"}},
+    {N_("Sépia"), {"#f5f0e8", "#3d2b1a", "#b05a00", "#1a6b3a", "#cc2200", "#a09070"}},
+    {N_("Contraste élevé"), {"#000000", "#ffff00", "#ff8800", "#00ff88", "#ff3333", "#888888"}},
+    {N_("Nuit bleue"), {"#0d1b2a", "#cce8ff", "#53d8fb", "#4ecca3", "#ff6b6b", "#4a6a8a"}},
 }};
 
 namespace {
@@ -54,12 +54,12 @@ struct ColorRow {
     const ConfigKey<QString>* key;
 };
 const std::array<ColorRow, 6> COLOR_ROWS = {{
-    {"Fond de l'exercice", &keys::exercise_bg},
-    {"Lettre affichée (attente)", &keys::exercise_pending},
-    {"Lettre à taper (curseur)", &keys::exercise_cursor},
-    {"Lettre réussie ✅", &keys::exercise_correct},
-    {"Lettre en erreur ❌", &keys::exercise_wrong},
-    {"Lettre déjà tapée", &keys::exercise_text},
+    {N_("Fond de l'exercice"), &keys::exercise_bg},
+    {N_("Lettre affichée (attente)"), &keys::exercise_pending},
+    {N_("Lettre à taper (curseur)"), &keys::exercise_cursor},
+    {N_("Lettre réussie ✅"), &keys::exercise_correct},
+    {N_("Lettre en erreur ❌"), &keys::exercise_wrong},
+    {N_("Lettre déjà tapée"), &keys::exercise_text},
 }};
 
 // A width of n average characters of the widget's font, as fields are sized.
@@ -109,7 +109,7 @@ void ColorSwatch::paintEvent(QPaintEvent*)
 PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, PracticeFrame* target_)
     : QDialog(parent), app(app_), target(target_ ? target_ : qobject_cast<PracticeFrame*>(parent))
 {
-    setWindowTitle(_(QStringLiteral("Configuration de l'exercice")));
+    setWindowTitle(_("Configuration de l'exercice"));
     setWindowModality(Qt::ApplicationModal);
     setAccessibleName(windowTitle());
     QPalette pal = palette();
@@ -125,7 +125,7 @@ PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, Pr
     // The dialog takes the size of its content and cannot be resized; it grows with the preview.
     root->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* heading = make_label(this, QStringLiteral("⚙  ") + _(QStringLiteral("Configuration de l'exercice")),
+    auto* heading = make_label(this, QStringLiteral("⚙  ") + _("Configuration de l'exercice"),
                                ui_font(app, 14, true), app->color(QStringLiteral("text")));
     heading->setContentsMargins(20, 16, 20, 4);
     root->addWidget(heading);
@@ -176,12 +176,12 @@ QFrame* PracticeConfigDialog::_section(QVBoxLayout* root, const QString& title)
 
 void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
 {
-    QFrame* body = _section(root, QStringLiteral("🔤  ") + _(QStringLiteral("Police")));
+    QFrame* body = _section(root, QStringLiteral("🔤  ") + _("Police"));
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
 
     QHBoxLayout* first = row_layout(body, 12, 8, 12, 8);
-    auto* family_label = make_label(body, _(QStringLiteral("Famille :")), ui_font(app, 10), text, surface);
+    auto* family_label = make_label(body, _("Famille :"), ui_font(app, 10), text, surface);
     family_label->setMinimumWidth(chars_wide(family_label, 12));
     first->addWidget(family_label);
     family_combo = new QComboBox(body);
@@ -189,7 +189,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
     for (const FontPreset& preset : FONT_PRESETS)
         family_combo->addItem(QString::fromUtf8(preset.name), QString::fromUtf8(preset.family));
     family_combo->setMinimumWidth(chars_wide(family_combo, 22));
-    family_combo->setAccessibleName(_(QStringLiteral("Famille :")));
+    family_combo->setAccessibleName(_("Famille :"));
     family_label->setBuddy(family_combo);
     const int family_index = family_combo->findData(_stored_family);
     // A family the list does not offer is still shown, and kept unless another is chosen.
@@ -201,7 +201,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
     first->addStretch(1);
 
     QHBoxLayout* second = row_layout(body, 12, 0, 12, 8);
-    auto* size_label = make_label(body, _(QStringLiteral("Taille :")), ui_font(app, 10), text, surface);
+    auto* size_label = make_label(body, _("Taille :"), ui_font(app, 10), text, surface);
     size_label->setMinimumWidth(chars_wide(size_label, 12));
     second->addWidget(size_label);
     size_spin = new QSpinBox(body);
@@ -213,7 +213,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
                                .value_or(read_setting(app, keys::font_size));
     size_spin->setValue(start_size);
     size_spin->setMinimumWidth(chars_wide(size_spin, 5) + 24);
-    size_spin->setAccessibleName(_(QStringLiteral("Taille :")));
+    size_spin->setAccessibleName(_("Taille :"));
     size_label->setBuddy(size_spin);
     // Every keystroke counts, even one that leaves no number: the preview then stays empty.
     connect(size_spin, &QSpinBox::textChanged, this, [this] {
@@ -227,7 +227,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
 
 void PracticeConfigDialog::_build_theme_section(QVBoxLayout* root)
 {
-    QFrame* body = _section(root, QStringLiteral("🎨  ") + _(QStringLiteral("Thème prédéfini")));
+    QFrame* body = _section(root, QStringLiteral("🎨  ") + _("Thème prédéfini"));
     QHBoxLayout* row = row_layout(body, 12, 8, 12, 8, 3);
     for (const ColorPreset& preset : COLOR_PRESETS) {
         auto* button = new FlatButton(body, {.text = _(QString::fromUtf8(preset.name)),
@@ -246,7 +246,7 @@ void PracticeConfigDialog::_build_theme_section(QVBoxLayout* root)
 
 void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
 {
-    QFrame* body = _section(root, QStringLiteral("🖌️  ") + _(QStringLiteral("Couleurs personnalisées")));
+    QFrame* body = _section(root, QStringLiteral("🖌️  ") + _("Couleurs personnalisées"));
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
     static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
@@ -285,7 +285,7 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
                                            .font = ui_font(app, 10),
                                            .padx = 5,
                                            .pady = 2});
-        pick->setAccessibleName(_(QStringLiteral("Choisir une couleur")) + QStringLiteral(" : ") + label_text);
+        pick->setAccessibleName(_("Choisir une couleur") + QStringLiteral(" : ") + label_text);
         pick_buttons.insert(key, pick);
         row->addWidget(pick);
         row->addStretch(1);
@@ -301,11 +301,11 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
 
 void PracticeConfigDialog::_build_preview(QVBoxLayout* root)
 {
-    QFrame* body = _section(root, QStringLiteral("👁  ") + _(QStringLiteral("Aperçu")));
+    QFrame* body = _section(root, QStringLiteral("👁  ") + _("Aperçu"));
     QHBoxLayout* row = row_layout(body, 12, 8, 12, 8);
     preview = new DisplayListWidget(body);
     preview->setFixedHeight(90);
-    preview->setAccessibleName(_(QStringLiteral("Aperçu")));
+    preview->setAccessibleName(_("Aperçu"));
     preview->installEventFilter(this);
     row->addWidget(preview, 1);
 }
@@ -315,14 +315,14 @@ void PracticeConfigDialog::_build_buttons(QVBoxLayout* root)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(4);
-    apply_btn = new FlatButton(this, {.text = QStringLiteral("✓  ") + _(QStringLiteral("Appliquer")),
+    apply_btn = new FlatButton(this, {.text = QStringLiteral("✓  ") + _("Appliquer"),
                                       .command = [this] { _apply(); },
                                       .bg = app->color(QStringLiteral("accent")),
                                       .fg = QColor(Qt::white),
                                       .font = ui_font(app, 11, true),
                                       .padx = 16,
                                       .pady = 7});
-    cancel_btn = new FlatButton(this, {.text = QStringLiteral("✕  ") + _(QStringLiteral("Annuler")),
+    cancel_btn = new FlatButton(this, {.text = QStringLiteral("✕  ") + _("Annuler"),
                                        .command = [this] { close(); },
                                        .bg = app->color(QStringLiteral("surface2")),
                                        .fg = app->color(QStringLiteral("text")),
@@ -354,7 +354,7 @@ void PracticeConfigDialog::_pick_color(const QString& key)
 {
     QLineEdit* entry = color_entries.value(key);
     const QColor start = is_hex_color(entry->text()) ? QColor(entry->text()) : swatches.value(key)->color();
-    const std::optional<QColor> chosen = app->prompts->choose_color(this, start, _(QStringLiteral("Choisir une couleur")));
+    const std::optional<QColor> chosen = app->prompts->choose_color(this, start, _("Choisir une couleur"));
     if (chosen && chosen->isValid())
         entry->setText(chosen->name(QColor::HexRgb));
 }
@@ -377,7 +377,7 @@ void PracticeConfigDialog::_draw_preview()
         layout()->activate();
     const auto colour = [this](const ConfigKey<QString>& key) { return color_entries.value(key.key())->text(); };
     ExercisePreview drawn = build_exercise_preview(
-        _(QStringLiteral("Vive la dactylographie !")), family(), *size,
+        _("Vive la dactylographie !"), family(), *size,
         {colour(keys::exercise_bg), colour(keys::exercise_correct), colour(keys::exercise_wrong),
          colour(keys::exercise_cursor), colour(keys::exercise_pending)},
         preview->width(), qt_text_width());
@@ -413,7 +413,7 @@ void PracticeConfigDialog::_apply()
     if (!size_spin->hasAcceptableInput()) {
         _mark(size_spin, true);
         first_wrong = size_spin;
-        problems << _(QStringLiteral("La taille doit être un nombre entier de 10 à 40."));
+        problems << _("La taille doit être un nombre entier de 10 à 40.");
     }
     for (const ColorRow& row : COLOR_ROWS) {
         QLineEdit* entry = color_entries.value(row.key->key());
@@ -422,13 +422,13 @@ void PracticeConfigDialog::_apply()
         _mark(entry, true);
         if (!first_wrong)
             first_wrong = entry;
-        problems << fill(_(QStringLiteral("{field} : une couleur s'écrit # suivi de six chiffres hexadécimaux, "
-                                          "par exemple #1a2b3c.")),
+        problems << fill(_("{field} : une couleur s'écrit # suivi de six chiffres hexadécimaux, "
+                                          "par exemple #1a2b3c."),
                          {{QStringLiteral("field"), _labels.value(row.key->key())}});
     }
     if (!problems.isEmpty()) {
         first_wrong->setFocus(Qt::OtherFocusReason);
-        app->prompts->warning(this, _(QStringLiteral("Valeur refusée")), problems.join(u'\n'));
+        app->prompts->warning(this, _("Valeur refusée"), problems.join(u'\n'));
         return;
     }
 

@@ -233,9 +233,9 @@ void PracticeFrame::_store_session(const SessionValues& s)
     // A busy or moved file is often free again a moment later: the learner may try again, and
     // the exercise's own figures are stored unchanged whenever it works.
     run_database_action_with_retry(
-        this, *app->prompts, _(QStringLiteral("Résultat non enregistré")),
-        _(QStringLiteral("Le résultat de cet exercice n'a pas pu être enregistré : {reason}\n\n"
-                         "Réessayer ? Si vous annulez, ce résultat ne comptera pas dans vos statistiques.")),
+        this, *app->prompts, _("Résultat non enregistré"),
+        _("Le résultat de cet exercice n'a pas pu être enregistré : {reason}\n\n"
+                         "Réessayer ? Si vous annulez, ce résultat ne comptera pas dans vos statistiques."),
         [&] {
             app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
                                   s.duration_seconds, s.chars_typed, layout);

@@ -100,8 +100,8 @@ void PracticeFrame::_build_metrics(QLayout* root)
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setSpacing(0);
     const std::pair<const char*, const char*> slot_names[] = {
-        {"CPM", "cpm_val"},       {"MPM", "wpm_val"},  {"Précision", "acc_val"},
-        {"Erreurs", "err_val"},   {"Temps", "time_val"}, {"Progression", "prog_val"},
+        {N_("CPM"), "cpm_val"},       {N_("MPM"), "wpm_val"},  {N_("Précision"), "acc_val"},
+        {N_("Erreurs"), "err_val"},   {N_("Temps"), "time_val"}, {N_("Progression"), "prog_val"},
     };
     for (const auto& [caption, key] : slot_names) {
         auto* cell = new QVBoxLayout;

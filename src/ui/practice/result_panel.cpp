@@ -42,12 +42,12 @@ ResultPanel::ResultPanel(QWidget* parent, AppContext* app) : QFrame(parent), _ap
 std::pair<QString, QString> ResultPanel::grade(double accuracy)
 {
     if (accuracy >= 97)
-        return {QStringLiteral("🏆 "), QStringLiteral("Excellent !")};
+        return {QStringLiteral("🏆 "), N_("Excellent !")};
     if (accuracy >= 92)
-        return {QStringLiteral("✅ "), QStringLiteral("Très bien !")};
+        return {QStringLiteral("✅ "), N_("Très bien !")};
     if (accuracy >= 80)
-        return {QStringLiteral("👍 "), QStringLiteral("Bien !")};
-    return {QStringLiteral("💪 "), QStringLiteral("Continuez !")};
+        return {QStringLiteral("👍 "), N_("Bien !")};
+    return {QStringLiteral("💪 "), N_("Continuez !")};
 }
 
 void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed, int errors, bool with_lesson)

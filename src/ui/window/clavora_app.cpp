@@ -282,7 +282,7 @@ void ClavoraApp::launch_animation(QWidget* parent, const QString& anim_name, con
 
 void ClavoraApp::_show_error(const QString& text)
 {
-    prompts->error(this, _(QStringLiteral("Erreur")), text);
+    prompts->error(this, _("Erreur"), text);
 }
 
 namespace {
@@ -359,8 +359,8 @@ Startup start_clavora(Prompts& prompts, const Clock& clock)
             startup.app = std::make_unique<ClavoraApp>(&prompts, &clock);
             return startup;
         } catch (const StartupError& e) {
-            const QString title = _(QStringLiteral("Clavora ne peut pas démarrer"));
-            const QString text = fill(_(QStringLiteral("{reason}\n\nEmplacement : {path}")),
+            const QString title = _("Clavora ne peut pas démarrer");
+            const QString text = fill(_("{reason}\n\nEmplacement : {path}"),
                                       {{QStringLiteral("reason"), e.reason},
                                        {QStringLiteral("path"), QDir::toNativeSeparators(e.path)}});
             // Another program holding the file will usually let go: the learner may wait for it

@@ -14,12 +14,12 @@
 namespace clavora {
 
 const NavEntry NAV_ENTRIES[6] = {
-    {"🏠", "Accueil", "home"},
-    {"📚", "Leçons", "lessons"},
-    {"💪", "Pratique libre", "free"},
-    {"📊", "Statistiques", "stats"},
-    {"⚙️", "Réglages", "settings"},
-    {"👤", "Profils", "profiles"},
+    {"🏠", N_("Accueil"), "home"},
+    {"📚", N_("Leçons"), "lessons"},
+    {"💪", N_("Pratique libre"), "free"},
+    {"📊", N_("Statistiques"), "stats"},
+    {"⚙️", N_("Réglages"), "settings"},
+    {"👤", N_("Profils"), "profiles"},
 };
 
 Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
