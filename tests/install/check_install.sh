@@ -29,13 +29,19 @@ fi
 # Catalogues are found in the installed data folder whatever the working folder.
 cp "$probe" "$prefix/bin/"
 mkdir -p "$scratch/elsewhere"
-probe_in_prefix() { (cd "$scratch/elsewhere" && "$prefix/bin/$(basename "$probe")" de Bonjour); }
-if [ ! -e "$prefix/share/clavora/locale/de" ]; then
-    [ "$(probe_in_prefix | sed -n 2p)" = Bonjour ] || fail "a German catalogue was found before one was installed"
+probe_in_prefix() { (cd "$scratch/elsewhere" && "$prefix/bin/$(basename "$probe")" de "$1"); }
+# The shipped German catalogue translates as its source says.
+if [ -e "$source/locale/de.po" ]; then
+    want=$(msggrep --no-wrap -K -e '^Réglages$' "$source/locale/de.po" | sed -n 's/^msgstr "\(.*\)"$/\1/p' | tail -1)
+    [ -n "$want" ] || fail "locale/de.po does not translate Réglages"
+    got=$(probe_in_prefix Réglages | sed -n 2p)
+    [ "$got" = "$want" ] || fail "installed German catalogue: Réglages gave '$got', not '$want'"
 fi
+rm -rf "$prefix/share/clavora/locale/de"
+[ "$(probe_in_prefix Bonjour | sed -n 2p)" = Bonjour ] || fail "a German catalogue was found where none is installed"
 mkdir -p "$prefix/share/clavora/locale/de/LC_MESSAGES"
 "$msgfmt" -o "$prefix/share/clavora/locale/de/LC_MESSAGES/clavora.mo" "$source/tests/data/locale/de.po"
-out=$(probe_in_prefix)
+out=$(probe_in_prefix Bonjour)
 [ "$(sed -n 1p <<<"$out")" = "$prefix/share/clavora/locale" ] || fail "catalogue folder: $(sed -n 1p <<<"$out")"
 [ "$(sed -n 2p <<<"$out")" = Hallo ] || fail "installed catalogue not used: $(sed -n 2p <<<"$out")"
 

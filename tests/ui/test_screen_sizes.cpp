@@ -1,10 +1,13 @@
 // The main window on small and common screens: every page, with a lesson loaded, after an
 // exercise and in full-screen practice mode, must show all its widgets inside the window with
-// their texts whole, and the on-screen keyboard must stay legible.
+// their texts whole, and the on-screen keyboard must stay legible; in every interface language,
+// with no French text left where the language's catalogue has a translation.
+#include "core/i18n.h"
 #include "core/store/config.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "layout_check.h"
+#include "po_file.h"
 #include "temp_home.h"
 #include "typing.h"
 #include "ui/common/flat_button.h"
@@ -19,7 +22,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -107,6 +114,55 @@ QStringList practice_problems(const PracticeFrame* practice, const QWidget* wind
     return out;
 }
 
+// French texts on show that the catalogue `translations` (French text -> translation) translates
+// otherwise: labels, buttons, field hints and the names a screen reader reads. A symbol prefix in
+// front of a text ("📚  Leçons") is not part of its message.
+QStringList french_left(QWidget* window, const QHash<QString, QString>& translations)
+{
+    QStringList out;
+    const auto check = [&](const QWidget* w, const QString& text) {
+        qsizetype start = 0;
+        while (start < text.size() && !text[start].isLetter())
+            ++start;
+        for (const QString& candidate : {text, text.mid(start)}) {
+            const auto it = translations.constFind(candidate);
+            if (it != translations.constEnd() && *it != candidate) {
+                out << QStringLiteral("%1 shows \"%2\"").arg(describe(w), candidate);
+                return;
+            }
+        }
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (const auto* label = qobject_cast<QLabel*>(w))
+            check(w, label->text());
+        if (const auto* button = qobject_cast<QAbstractButton*>(w))
+            check(w, button->text());
+        if (const auto* edit = qobject_cast<QLineEdit*>(w))
+            check(w, edit->placeholderText());
+        check(w, w->accessibleName());
+        check(w, w->toolTip());
+    }
+    return out;
+}
+
+// Puts the interface in `code` through the system's language, as a learner's desktop would.
+struct SystemLanguage {
+    QByteArray old = qgetenv("LANGUAGE");
+    explicit SystemLanguage(const QString& code)
+    {
+        set_locale_dir(QStringLiteral(CLAVORA_BUILD_DIR) + QStringLiteral("/locale"));
+        qputenv("LANGUAGE", code.toUtf8());
+    }
+    ~SystemLanguage()
+    {
+        qputenv("LANGUAGE", old);
+        set_locale_dir(QString());
+        set_language(QStringLiteral("system"));
+    }
+};
+
 struct Program {
     TempHome home;
     FakePrompts prompts;
@@ -131,6 +187,8 @@ class TestScreenSizes : public QObject {
 private:
     QStringList _problems;
     QSize _size;
+    QHash<QString, QString> _translations;
+    QString _language;
 
     // `keyboard`: the on-screen keyboard must be on show (there is room for legible keys).
     void _check(Program& p, const QString& state, const PracticeFrame* practice = nullptr, bool keyboard = false)
@@ -138,28 +196,49 @@ private:
         QStringList found = layout_problems_at(&p.app, _size);
         if (practice)
             found += practice_problems(practice, &p.app, keyboard);
+        found += french_left(&p.app, _translations);
         for (const QString& f : std::as_const(found))
             _problems << QStringLiteral("[%1] %2").arg(state, f);
         if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
-            p.app.grab().save(QStringLiteral("%1/%2x%3_%4.png").arg(QString::fromLocal8Bit(dir)).arg(_size.width()).arg(_size.height()).arg(state));
+            p.app.grab().save(QStringLiteral("%1/%2x%3_%4_%5.png").arg(QString::fromLocal8Bit(dir)).arg(_size.width()).arg(_size.height()).arg(_language, state));
     }
 
 private slots:
     void every_page_fits_the_screen_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560);
-        QTest::newRow("1280x720") << QSize(1280, 720);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560) << "fr";
+        QTest::newRow("1280x720") << QSize(1280, 720) << "fr";
+        QTest::newRow("1366x768") << QSize(1366, 768) << "fr";
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << "fr";
+        // Translations are longer or shorter than French; the smallest screen shows what is cut.
+        for (const LanguageText& language : LANGUAGES)
+            if (QLatin1String(language.code) != QLatin1String("fr"))
+                QTest::addRow("1000x560 %s", language.code) << QSize(1000, 560) << QString::fromLatin1(language.code);
+        QTest::newRow("1920x1080 en") << QSize(1920, 1080) << "en";
+        QTest::newRow("1920x1080 de") << QSize(1920, 1080) << "de";
     }
 
     void every_page_fits_the_screen()
     {
         QFETCH(QSize, size);
+        QFETCH(QString, language);
         _size = size;
         _problems.clear();
+        _translations.clear();
+        _language = language;
+        if (language != QLatin1String("fr")) {
+            const QString po = QStringLiteral(CLAVORA_SOURCE_DIR "/locale/") + language + QStringLiteral(".po");
+            QVERIFY2(QFileInfo::exists(po), qPrintable(po + QStringLiteral(" is missing")));
+            for (const PoEntry& e : read_po(po))
+                if (!e.msgid.isEmpty())
+                    _translations.insert(e.msgid, e.msgstr);
+        }
+        const SystemLanguage installed(language);
         Program p;
+        if (language != QLatin1String("fr"))
+            QCOMPARE(_("Réglages"), _translations.value(QStringLiteral("Réglages")));
         const QSize min = p.app.minimumSizeHint();
         if (min.width() > 1000 || min.height() > 560)
             _problems << QStringLiteral("the window cannot be smaller than %1x%2").arg(min.width()).arg(min.height());

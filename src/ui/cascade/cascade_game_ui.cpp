@@ -1,6 +1,7 @@
 // The cascade page's widgets: top bar, play area, input line, and the splash and game-over
 // screens laid over the page.
 
+#include "ui/common/flow_layout.h"
 #include "ui/cascade/cascade_game.h"
 
 #include "core/i18n.h"
@@ -165,9 +166,9 @@ void CascadeGame::_build_splash()
     column->addWidget(level_title, 0, Qt::AlignHCenter);
     column->addSpacing(3);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addStretch(1);
+    // Five names side by side are wider than a small window in some languages: they wrap then.
+    auto* levels_holder = new QWidget(_splash_frame);
+    auto* row = new FlowLayout(levels_holder, 6, 6, true);
     level_buttons = new QButtonGroup(_splash_frame);
     level_buttons->setExclusive(true);
     const QString style = QStringLiteral(
@@ -179,7 +180,7 @@ void CascadeGame::_build_splash()
              _color(QStringLiteral("surface")).name(), _color(QStringLiteral("accent")).name());
     for (const auto& [number, level] : LEVELS) {
         (void)level;
-        auto* button = new QRadioButton(_level_label(number), _splash_frame);
+        auto* button = new QRadioButton(_level_label(number), levels_holder);
         button->setFont(shell_font(app->current_font, 15, true));
         button->setStyleSheet(style);
         button->setCursor(Qt::PointingHandCursor);
@@ -189,8 +190,7 @@ void CascadeGame::_build_splash()
         row->addWidget(button);
     }
     connect(level_buttons, &QButtonGroup::idClicked, this, [this](int id) { level_var = id; });
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(levels_holder);
 
     launch_btn = new FlatButton(_splash_frame, {.text = QStringLiteral("▶  ") + _("Lancer !"),
                                                 .command = [this] { _start(); },

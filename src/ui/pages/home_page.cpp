@@ -43,11 +43,15 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     auto* greeting_box = new QVBoxLayout(greeting);
     greeting_box->setContentsMargins(40, 40, 40, 40);
     greeting_box->setSpacing(0);
-    greeting_box->addWidget(make_label(greeting, _("Bienvenue sur Clavora"),
-                                       shell_font(family, 28, true), text, bg));
+    auto* title = make_label(greeting, _("Bienvenue sur Clavora"), shell_font(family, 28, true), text, bg);
+    // Some languages greet at twice the French length: the greeting wraps on a small window
+    // instead of making the window wider.
+    title->setWordWrap(true);
+    greeting_box->addWidget(title);
     auto* subtitle = make_label(greeting, _("Apprenez à taper plus vite, avec précision et confiance."),
                                 shell_font(family, 13), text_dim, bg);
     subtitle->setContentsMargins(0, 5, 0, 5);
+    subtitle->setWordWrap(true);
     greeting_box->addWidget(subtitle);
     column->addWidget(greeting);
 

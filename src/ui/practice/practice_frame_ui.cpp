@@ -150,6 +150,9 @@ void PracticeFrame::_build_text_area(QLayout* root)
     status_lbl = make_label(area, _("Chargez une leçon ou tapez librement ci-dessous"), ui_font(app, 11),
                             _color(QStringLiteral("text_dim")));
     status_lbl->setContentsMargins(0, 5, 0, 5);
+    // Translations run longer than the French; on a narrow window the line wraps rather than
+    // widening the window.
+    status_lbl->setWordWrap(true);
     col->addWidget(status_lbl);
 
     input_entry = new PracticeInput(area);
@@ -167,6 +170,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
 
     hint_lbl = make_label(area, QStringLiteral("👆 ") + _("Cliquez sur le texte pour commencer à taper"), ui_font(app, 9),
                           _color(QStringLiteral("text_dim")));
+    hint_lbl->setWordWrap(true);
     col->addWidget(hint_lbl);
     static_cast<QBoxLayout*>(root)->addWidget(area, 1);
     _compact_steps.push_back([this, col, above_text, below_text](bool on) {
