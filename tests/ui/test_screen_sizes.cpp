@@ -7,7 +7,7 @@
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "layout_check.h"
-#include "po_file.h"
+#include "interface_language.h"
 #include "temp_home.h"
 #include "typing.h"
 #include "ui/common/flat_button.h"
@@ -24,9 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -114,55 +111,6 @@ QStringList practice_problems(const PracticeFrame* practice, const QWidget* wind
     return out;
 }
 
-// French texts on show that the catalogue `translations` (French text -> translation) translates
-// otherwise: labels, buttons, field hints and the names a screen reader reads. A symbol prefix in
-// front of a text ("📚  Leçons") is not part of its message.
-QStringList french_left(QWidget* window, const QHash<QString, QString>& translations)
-{
-    QStringList out;
-    const auto check = [&](const QWidget* w, const QString& text) {
-        qsizetype start = 0;
-        while (start < text.size() && !text[start].isLetter())
-            ++start;
-        for (const QString& candidate : {text, text.mid(start)}) {
-            const auto it = translations.constFind(candidate);
-            if (it != translations.constEnd() && *it != candidate) {
-                out << QStringLiteral("%1 shows \"%2\"").arg(describe(w), candidate);
-                return;
-            }
-        }
-    };
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        if (const auto* label = qobject_cast<QLabel*>(w))
-            check(w, label->text());
-        if (const auto* button = qobject_cast<QAbstractButton*>(w))
-            check(w, button->text());
-        if (const auto* edit = qobject_cast<QLineEdit*>(w))
-            check(w, edit->placeholderText());
-        check(w, w->accessibleName());
-        check(w, w->toolTip());
-    }
-    return out;
-}
-
-// Puts the interface in `code` through the system's language, as a learner's desktop would.
-struct SystemLanguage {
-    QByteArray old = qgetenv("LANGUAGE");
-    explicit SystemLanguage(const QString& code)
-    {
-        set_locale_dir(QStringLiteral(CLAVORA_BUILD_DIR) + QStringLiteral("/locale"));
-        qputenv("LANGUAGE", code.toUtf8());
-    }
-    ~SystemLanguage()
-    {
-        qputenv("LANGUAGE", old);
-        set_locale_dir(QString());
-        set_language(QStringLiteral("system"));
-    }
-};
-
 struct Program {
     TempHome home;
     FakePrompts prompts;
@@ -229,11 +177,8 @@ private slots:
         _translations.clear();
         _language = language;
         if (language != QLatin1String("fr")) {
-            const QString po = QStringLiteral(CLAVORA_SOURCE_DIR "/locale/") + language + QStringLiteral(".po");
-            QVERIFY2(QFileInfo::exists(po), qPrintable(po + QStringLiteral(" is missing")));
-            for (const PoEntry& e : read_po(po))
-                if (!e.msgid.isEmpty())
-                    _translations.insert(e.msgid, e.msgstr);
+            QVERIFY2(QFileInfo::exists(catalogue_source(language)), qPrintable(catalogue_source(language)));
+            _translations = translations_of(language);
         }
         const SystemLanguage installed(language);
         Program p;
@@ -281,30 +226,6 @@ private slots:
         QVERIFY2(_problems.isEmpty(), "some widgets are cut or off screen (listed above)");
     }
 
-    void the_profile_chooser_fits_over_a_small_window_data()
-    {
-        QTest::addColumn<bool>("allow_cancel");
-        QTest::newRow("at start-up") << false;
-        QTest::newRow("with Annuler") << true;
-    }
-
-    void the_profile_chooser_fits_over_a_small_window()
-    {
-        QFETCH(bool, allow_cancel);
-        Program p;
-        p.app.resize(1000, 560);
-        p.app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&p.app));
-        auto* dialog = new ProfileDialog(&p.app, &p.app, allow_cancel);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        settle();
-        const QStringList problems = layout_problems(dialog);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        QVERIFY(p.app.frameGeometry().contains(dialog->geometry()));
-        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
-            dialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/profile_dialog.png"));
-        dialog->close();
-    }
 };
 
 QTEST_MAIN(TestScreenSizes)

@@ -14,6 +14,8 @@
 #include "ui/pages/chart_image.h"
 #include "ui/pages/report_layout.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -220,7 +222,8 @@ PdfExportDialog::PdfExportDialog(QWidget* page, AppContext* app)
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build(app);
-    setFixedSize(WIDTH, HEIGHT);
+    // A wrapped prompt takes a second line: the dialog grows rather than cutting the buttons.
+    setFixedSize(WIDTH, std::max(HEIGHT, layout()->totalHeightForWidth(WIDTH)));
     _place(page, app);
     show();
     activateWindow();
@@ -246,6 +249,8 @@ void PdfExportDialog::_build(AppContext* app)
     auto* prompt = make_label(this, _("Nom a afficher dans le PDF (optionnel) :"),
                               shell_font(family, 11), app->color(QStringLiteral("text_dim")), bg);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Longer than the dialog in several languages (and in French at some font sizes).
+    prompt->setWordWrap(true);
     prompt->setContentsMargins(24, 0, 24, 0);
     column->addWidget(prompt);
 

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -130,10 +132,22 @@ PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, Pr
     heading->setContentsMargins(20, 16, 20, 4);
     root->addWidget(heading);
 
-    _build_font_section(root);
-    _build_theme_section(root);
-    _build_color_rows(root);
-    _build_preview(root);
+    auto* sections_widget = new QWidget;
+    sections_widget->setPalette(pal);
+    sections_widget->setAutoFillBackground(true);
+    auto* sections = new QVBoxLayout(sections_widget);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(0);
+    _build_font_section(sections);
+    _build_theme_section(sections);
+    _build_color_rows(sections);
+    _build_preview(sections);
+    _sections = new QScrollArea(this);
+    _sections->setFrameShape(QFrame::NoFrame);
+    _sections->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _sections->setWidgetResizable(true);
+    _sections->setWidget(sections_widget);
+    root->addWidget(_sections);
     _build_buttons(root);
 
     _draw_preview();
@@ -385,8 +399,10 @@ void PracticeConfigDialog::_draw_preview()
         preview->set_background(to_qcolor(*drawn.background));
     preview->set_list(std::move(drawn.list));
     preview->update();
-    if (drawn.height && preview->height() != *drawn.height)
+    if (drawn.height && preview->height() != *drawn.height) {
         preview->setFixedHeight(*drawn.height);
+        _fit_sections();
+    }
 }
 
 bool PracticeConfigDialog::eventFilter(QObject* watched, QEvent* event)
@@ -445,14 +461,39 @@ void PracticeConfigDialog::_apply()
 
 void PracticeConfigDialog::_centre_on_screen()
 {
-    if (layout())
-        layout()->activate();
-    adjustSize();
+    _fit_sections();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + std::max(0, (area.height() - height()) / 2));
+}
+
+void PracticeConfigDialog::_fit_sections()
+{
+    if (!_sections)
+        return;
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    // The sections take their natural size, unless the screen is too low for them with the
+    // heading, the buttons and a title bar: then they scroll and the buttons stay in reach.
+    QWidget* content = _sections->widget();
+    content->layout()->invalidate();
+    const QSize natural = content->layout()->sizeHint();
+    int height = natural.height();
+    int width = natural.width();
+    if (screen) {
+        constexpr int TITLE_BAR = 40;
+        const int others = sizeHint().height() - _sections->sizeHint().height();
+        const int room = screen->availableGeometry().height() - TITLE_BAR - others;
+        if (room < height) {
+            height = std::max(room, 120);
+            width += _sections->verticalScrollBar()->sizeHint().width();
+        }
+    }
+    _sections->setFixedSize(width, height);
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 } // namespace clavora

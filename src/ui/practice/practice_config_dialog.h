@@ -17,6 +17,8 @@ class QLineEdit;
 class QSpinBox;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace clavora {
 
 class AppContext;
@@ -106,8 +108,13 @@ private:
     void _on_color_edited(const QString& key);
     void _mark(QWidget* field, bool wrong);
     void _centre_on_screen();
+    // Gives the sections their natural size, or what the screen leaves them.
+    void _fit_sections();
 
     QString _stored_family;
+    // The sections between the heading and the buttons; they scroll when the screen is too low
+    // for all of them.
+    QScrollArea* _sections = nullptr;
     QMap<QString, QString> _labels;  // translated row label, by configuration key
 };
 
