@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "gif_writer.h"
+#include "interface_language.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "ui/animations/animation_window.h"
@@ -15,12 +16,15 @@
 #include "ui/pages/settings_page.h"
 #include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/practice_frame.h"
+#include "ui/practice/result_panel.h"
 #include "ui/practice/virtual_keyboard.h"
 #include "ui/window/clavora_app.h"
 #include "ui/window/sidebar.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -260,6 +264,41 @@ private slots:
         QCOMPARE(page->scroll->verticalScrollBar()->value(), 0);
         QCOMPARE(app.nav_buttons.value("lessons")->text(), QStringLiteral("  📚  Lezioni"));
         QCOMPARE(page->findChild<QLabel*>()->text(), QStringLiteral("Impostazioni"));
+
+        set_language(QStringLiteral("system"));
+        set_locale_dir(QString());
+    }
+
+    // With the shipped catalogues: after choosing Deutsch, what is built later speaks German too:
+    // a page opened for the first time, the result panel of an exercise, a message.
+    void the_chosen_language_reaches_texts_built_later()
+    {
+        set_locale_dir(QStringLiteral(CLAVORA_BUILD_DIR "/locale"));
+        const QHash<QString, QString> de = translations_of(QStringLiteral("de"));
+        Program p;
+        ClavoraApp& app = p.start();
+        QPointer<SettingsPage> old_page = p.settings();
+        type_into(old_page, QString());
+        type_into(old_page->language_var, QStringLiteral("Deu"));
+        QTRY_VERIFY(old_page.isNull());
+        QCOMPARE(current_language(), QStringLiteral("de"));
+
+        app.show_page(QStringLiteral("free"));
+        PracticeFrame* free = p.free_practice();
+        QCOMPARE(free->lesson_title_lbl->text(), de.value(QStringLiteral("Pratique libre")));
+        free->set_text(QStringLiteral("ab"));
+        type_into(free->input_entry, QStringLiteral("ab"));
+        QTRY_VERIFY(free->result_frame->isVisible());
+        QCOMPARE(free->result_frame->title_lbl->text(),
+                 fill(de.value(QStringLiteral("Terminé !  {grade}")),
+                      {{QStringLiteral("grade"), QStringLiteral("🏆 ") + de.value(QStringLiteral("Excellent !"))}}));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("   "));
+        free->paste_btn->click();
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].title, de.value(QStringLiteral("Presse-papiers vide")));
+        QCOMPARE(p.prompts.shown[0].text, de.value(QStringLiteral("Le presse-papiers ne contient pas de texte.")));
+        QVERIFY2(french_left(&app, de).isEmpty(), qPrintable(french_left(&app, de).join(u'\n')));
 
         set_language(QStringLiteral("system"));
         set_locale_dir(QString());
