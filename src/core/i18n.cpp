@@ -360,6 +360,20 @@ QString _detect_system_lang_code()
     return QStringLiteral("en");
 }
 
+QString toolkit_language(const QString& code)
+{
+    QString language = code.isEmpty() || code == QLatin1String(SYSTEM) ? _detect_system_lang_code() : code;
+    const bool offered = std::any_of(LANGUAGES.begin(), LANGUAGES.end(),
+                                     [&](const LanguageText& l) { return language == QLatin1String(l.code); });
+    if (!offered)
+        return QStringLiteral("fr");
+    if (language == QLatin1String("lb"))
+        return QStringLiteral("de");
+    if (language == QLatin1String("oc") || language == QLatin1String("co"))
+        return QStringLiteral("fr");
+    return language;
+}
+
 QString locale_dir_for(const QString& exe_dir, const QString& working_dir)
 {
     // An installed program keeps its data in <prefix>/share/clavora; a build tree keeps the

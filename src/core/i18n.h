@@ -110,6 +110,13 @@ QString system_language_label();
 // LC_MESSAGES, LANG, then the process locale, then "en".
 QString _detect_system_lang_code();
 
+// The language of the toolkit's own texts (file and colour choosers, standard buttons) for the
+// interface language `code`: the same language where the toolkit has it; German for
+// Luxembourgish, French for Occitan and Corsican, the languages their speakers read such dialogs
+// in. "system" (or empty) follows the detected system language when it is one of the nine, and is
+// French (the interface's own language) otherwise.
+QString toolkit_language(const QString& code);
+
 // The first existing "locale" folder in <exe_dir>/../share/clavora (an installed program),
 // <exe_dir> (a build tree), then <working_dir>; when none exists, the one in <exe_dir>.
 // An empty exe_dir (no application object) skips the first two.

@@ -181,6 +181,30 @@ private slots:
         QCOMPARE(available_languages().first(), std::make_pair(QStringLiteral("system"), label));
     }
 
+    void toolkit_language_goes_with_the_interface_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("toolkit");
+        QTest::newRow("German") << "de" << QStringList{"LANG=fr_FR.UTF-8"} << "de";
+        QTest::newRow("English") << "en" << QStringList{} << "en";
+        QTest::newRow("Luxembourgish reads German") << "lb" << QStringList{} << "de";
+        QTest::newRow("Occitan reads French") << "oc" << QStringList{} << "fr";
+        QTest::newRow("Corsican reads French") << "co" << QStringList{} << "fr";
+        QTest::newRow("system, Italian") << "system" << QStringList{"LANG=it_IT.UTF-8"} << "it";
+        QTest::newRow("empty is system") << "" << QStringList{"LANGUAGE=lb"} << "de";
+        // No catalogue for Portuguese: the interface is French, its dialogs too.
+        QTest::newRow("system outside the nine") << "system" << QStringList{"LANG=pt_BR"} << "fr";
+    }
+    void toolkit_language_goes_with_the_interface()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, toolkit);
+        set_environment(environment);
+        QCOMPARE(toolkit_language(code), toolkit);
+    }
+
     void choices_are_ordered_by_native_name()
     {
         set_environment({"LANG=de_DE.UTF-8"});

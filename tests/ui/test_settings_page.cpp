@@ -12,6 +12,7 @@
 #include "test_app.h"
 #include "ui/animations/animation_window.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/toolkit_translations.h"
 #include "ui/pages/lesson_selector.h"
 #include "ui/pages/settings_page.h"
 #include "ui/practice/practice_config_dialog.h"
@@ -23,10 +24,14 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -176,6 +181,9 @@ int session_count(const Database& db, int user)
 class TestSettingsPage : public QObject {
     Q_OBJECT
 private slots:
+    // A language chosen by a test leaves the toolkit's texts as they were for the next one.
+    void cleanup() { install_toolkit_translations(QStringLiteral("en")); }
+
     void initTestCase() { qputenv("LANGUAGE", "fr"); }
 
     void controls_start_from_the_defaults()
@@ -302,6 +310,39 @@ private slots:
 
         set_language(QStringLiteral("system"));
         set_locale_dir(QString());
+    }
+
+    // The toolkit's own dialogs (file and colour choosers) speak the chosen language, or the one
+    // its speakers read them in.
+    void standard_buttons_follow_the_interface_language_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("de") << "de" << "Abbrechen";
+        QTest::newRow("lb") << "lb" << "Abbrechen";
+        QTest::newRow("it") << "it" << "Annulla";
+        QTest::newRow("oc") << "oc" << "Annuler";
+        QTest::newRow("en") << "en" << "Cancel";
+    }
+    void standard_buttons_follow_the_interface_language()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, cancel);
+        if (QLibraryInfo::path(QLibraryInfo::TranslationsPath).isEmpty()
+            || !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+            QSKIP("the toolkit's translations (qt6-translations-l10n) are not installed");
+        Program p;
+        ClavoraApp& app = p.start();
+        QPointer<SettingsPage> page = p.settings();
+        const int index = page->language_var->findData(code);
+        QVERIFY(index > 0);
+        page->language_var->setCurrentIndex(index);
+        page->on_language_change();
+        QTRY_VERIFY(page.isNull());
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), cancel);
+        (void)app;
+        set_language(QStringLiteral("system"));
     }
 
     void apply_changes_the_monospace_families_and_keeps_every_size()

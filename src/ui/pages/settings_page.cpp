@@ -12,6 +12,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/common/toolkit_translations.h"
 #include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/practice_look.h"
@@ -422,6 +423,7 @@ void SettingsPage::on_language_change()
                                                                      : QString::fromLatin1(SYSTEM);
     store_setting(this, app, keys::language, code);
     set_language(code);
+    install_toolkit_translations(code);
     // This page goes with the old content; nothing of it may be touched after this call.
     app->reload_ui();
 }

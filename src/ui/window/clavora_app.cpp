@@ -13,6 +13,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
 #include "ui/common/symbol_fonts.h"
+#include "ui/common/toolkit_translations.h"
 #include "ui/window/sidebar.h"
 
 #include <QCloseEvent>
@@ -67,6 +68,7 @@ void ClavoraApp::_open_stores()
     }
     config_mgr = _config.get();
     set_language(_config->get(keys::language));
+    install_toolkit_translations(_config->get(keys::language));
     try {
         _db = std::make_unique<Database>(_config->data_dir, *clock);
     } catch (const DatabaseError& e) {
