@@ -262,6 +262,45 @@ private slots:
         QCOMPARE(replace_untypable(text, g), replaced);
     }
 
+    void the_marks_add_to_the_outline_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("ch");
+        QTest::addColumn<bool>("dead_down");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("hint");
+        // The outline alone says it: no marks, no line.
+        QTest::newRow("AZERTY a") << "AZERTY" << "a" << false << "" << "";
+        QTest::newRow("AZERTY space") << "AZERTY" << " " << false << "" << "";
+        QTest::newRow("BÉPO é") << "BÉPO" << "é" << false << "" << "";
+        QTest::newRow("AZERTY 1") << "AZERTY" << "1" << false << "&|Maj" << "1 : Maj droite + &";
+        // The outline is on the letter already; only Shift is added.
+        QTest::newRow("AZERTY L") << "AZERTY" << "L" << false << "Maj" << "L : Maj gauche + l";
+        QTest::newRow("BÉPO É") << "BÉPO" << "É" << false << "Maj" << "É : Maj droite + é";
+        QTest::newRow("AZERTY #") << "AZERTY" << "#" << false << "\"|AltGr" << "# : AltGr + \"";
+        QTest::newRow("AZERTY ê, dead key first") << "AZERTY" << "ê" << false << "^" << "ê : ^ puis e";
+        QTest::newRow("AZERTY ê, dead key down") << "AZERTY" << "ê" << true << "e" << "ê : ^ puis e";
+        QTest::newRow("AZERTY Ê, dead key down") << "AZERTY" << "Ê" << true << "e|Maj" << "Ê : ^ puis Maj droite + e";
+        QTest::newRow("AZERTY ë") << "AZERTY" << "ë" << false << "^|Maj" << "ë : Maj gauche + ^ puis e";
+        QTest::newRow("QWERTY É") << "QWERTY" << "É" << false << "e|Maj|AltGr" << "É : AltGr + Maj droite + e";
+        QTest::newRow("QWERTY è") << "QWERTY" << "è" << false << "`|AltGr" << "è : AltGr + ` puis e";
+        QTest::newRow("BÉPO .") << "BÉPO" << "." << false << ":" << ". : :";
+        QTest::newRow("BÉPO no-break space") << "BÉPO" << "\u00A0" << false << "  Espace  |Maj"
+                                            << "espace insécable : Maj gauche + Espace";
+        QTest::newRow("AZERTY Ç") << "AZERTY" << "Ç" << false << "" << "Ç : pas de touche sur ce clavier";
+    }
+    void the_marks_add_to_the_outline()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, ch);
+        QFETCH(bool, dead_down);
+        QFETCH(QString, keys);
+        QFETCH(QString, hint);
+        const GuidanceMarks marks = guidance_marks(KeyGuidance::for_layout(layout), ch.toUcs4().at(0), dead_down);
+        QCOMPARE(marks.keys.join(u'|'), keys);
+        QCOMPARE(marks.hint, hint);
+    }
+
     void invisible_characters_are_named()
     {
         QCOMPARE(shown_char(0x00A0), QStringLiteral("espace insécable"));

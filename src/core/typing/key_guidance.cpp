@@ -472,6 +472,71 @@ QString replace_untypable(QStringView text, const KeyGuidance& layout)
     return out;
 }
 
+namespace {
+
+// The character itself, or its name when it does not show.
+QString char_label(char32_t c)
+{
+    const QString shown = shown_char(c);
+    return shown.startsWith(QStringLiteral("« ")) ? QString::fromUcs4(&c, 1) : shown;
+}
+
+QString press_label(const KeyGuidance& layout, const KeyPress& press)
+{
+    const QString key = press.key == KEY_SPACE ? _("Espace") : press.key;
+    const QString shift = layout.left_hand(press.key) ? _("Maj droite") : _("Maj gauche");
+    QString held;
+    switch (press.modifier) {
+    case Modifier::none:
+        return key;
+    case Modifier::shift:
+        held = shift;
+        break;
+    case Modifier::altgr:
+        held = KEY_ALTGR;
+        break;
+    case Modifier::altgr_shift:
+        held = fill(_("{first} + {second}"), {{QStringLiteral("first"), KEY_ALTGR}, {QStringLiteral("second"), shift}});
+        break;
+    }
+    return fill(_("{first} + {second}"), {{QStringLiteral("first"), held}, {QStringLiteral("second"), key}});
+}
+
+} // namespace
+
+GuidanceMarks guidance_marks(const KeyGuidance& layout, char32_t c, bool dead_key_down)
+{
+    GuidanceMarks marks;
+    const KeySequence* seq = layout.find(c);
+    if (!seq) {
+        marks.hint = fill(_("{char} : pas de touche sur ce clavier"), {{QStringLiteral("char"), char_label(c)}});
+        return marks;
+    }
+    const QString own = QString::fromUcs4(&c, 1);
+    const QString lower = own.toLower();
+    if (!seq->dead && seq->base.modifier == Modifier::none
+        && (seq->base.key == own || (c == U' ' && seq->base.key == KEY_SPACE)))
+        return marks;
+
+    const KeyPress& now = (seq->dead && !dead_key_down) ? *seq->dead : seq->base;
+    if (seq->dead || now.key != lower)
+        marks.keys << now.key;
+    if (&now == &seq->base) {
+        marks.badge_key = now.key;
+        marks.badge = own;
+    }
+    if (now.modifier == Modifier::shift || now.modifier == Modifier::altgr_shift)
+        marks.keys << KEY_SHIFT;
+    if (now.modifier == Modifier::altgr || now.modifier == Modifier::altgr_shift)
+        marks.keys << KEY_ALTGR;
+
+    const QString keys = seq->dead ? fill(_("{first} puis {then}"), {{QStringLiteral("first"), press_label(layout, *seq->dead)},
+                                                                    {QStringLiteral("then"), press_label(layout, seq->base)}})
+                                   : press_label(layout, seq->base);
+    marks.hint = fill(_("{char} : {keys}"), {{QStringLiteral("char"), char_label(c)}, {QStringLiteral("keys"), keys}});
+    return marks;
+}
+
 QString shown_char(char32_t c)
 {
     if (c == 0x00A0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -86,6 +87,26 @@ std::optional<QString> typeable_replacement(char32_t c, const KeyGuidance& layou
 // `text` with every character the layout cannot type replaced where a replacement exists;
 // characters the layout types, and those without a replacement, stay as they are.
 QString replace_untypable(QStringView text, const KeyGuidance& layout);
+
+// What the on-screen keyboard shows for the next character, beside its own next-key outline.
+struct GuidanceMarks {
+    // Labels of the keys to mark: the key to press now, and "Maj" or "AltGr" to hold with it.
+    // The key that the next-key outline already shows (the letter of a capital) is left out.
+    QStringList keys;
+    // The line under the keyboard ("ê : ^ puis e"); empty when the outline says it all.
+    QString hint;
+    // The key that gives the character at this step, and the character, to show on it ("1" on
+    // AZERTY's "&"); empty while the dead key is still to come.
+    QString badge_key;
+    QString badge;
+
+    bool operator==(const GuidanceMarks&) const = default;
+};
+
+// The marks for `c`. `dead_key_down`: the learner has just pressed the dead key of a dead-key
+// sequence, so the base key comes next. Nothing for a character typed by the unshifted key that
+// bears it as its label.
+GuidanceMarks guidance_marks(const KeyGuidance& layout, char32_t c, bool dead_key_down);
 
 // A character as a message names it: the character itself, or a name for one that does not show
 // (a no-break space, a tab), in the interface language.
