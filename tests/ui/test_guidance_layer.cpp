@@ -257,6 +257,44 @@ private slots:
         QCOMPARE(p->frame->vkb->guided_keys(), (QStringList{"e", "AltGr"}));
     }
 
+    void a_pasted_text_is_offered_what_the_keyboard_types_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("answers");  // "yes", "no"
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("practised");
+        const QString book = QStringLiteral("Il dit\u00a0: «\u00a0Bonjour…\u00a0» — Ç’est l’œuvre");
+        QTest::newRow("AZERTY, replaced") << "AZERTY" << book << QStringList{"yes"} << QStringList{"question"}
+                                          << "Il dit : « Bonjour... » - Ç’est l’oeuvre";
+        QTest::newRow("AZERTY, kept") << "AZERTY" << book << QStringList{"no"} << QStringList{"question"} << book;
+        QTest::newRow("BÉPO asks nothing") << "BÉPO" << book << QStringList() << QStringList() << book;
+        QTest::newRow("nothing to replace: told only") << "AZERTY" << "Ça va" << QStringList() << QStringList{"info"}
+                                                       << "Ça va";
+    }
+    void a_pasted_text_is_offered_what_the_keyboard_types()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, practised);
+        Practice p(QStringLiteral("free"), {{QStringLiteral("keyboard_layout"), layout}});
+        for (const QString& a : answers)
+            p.app.fake_prompts.yes_no_answers.enqueue(a == QLatin1String("yes"));
+        QGuiApplication::clipboard()->setText(clipboard);
+        p.frame->_paste_text();
+        QCOMPARE(p.app.fake_prompts.kinds(), shown);
+        QCOMPARE(p.engine().text_qstring(), practised);
+        if (shown == QStringList{"question"}) {
+            const QString text = p.app.fake_prompts.shown[0].text;
+            QVERIFY2(text.contains(QStringLiteral("    espace insécable  →  espace")), qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("\n\nCes caractères ne se tapent pas sur le clavier AZERTY et resteront "
+                                                  "dans le texte : « Ç »")),
+                     qPrintable(text));
+        }
+    }
+
     // Every built-in lesson on every layout, typed by reading the marks alone: the guided key or
     // the outlined one, the marked modifiers, and for a dead key its accent on the next marks.
     void every_lesson_is_typed_by_following_the_marks_data()

@@ -11,6 +11,7 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
+#include "ui/common/typeable_text.h"
 #include "ui/common/shell_widgets.h"
 #include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/practice_frame.h"
@@ -569,7 +570,10 @@ void SettingsPage::import_lesson()
         return;
     QString name;
     try {
-        name = app->lesson_mgr->import_txt(path);
+        const QString layout = read_setting(app, keys::keyboard_layout);
+        name = app->lesson_mgr->import_txt(path, [&](const QString& text) {
+            return offer_typeable_text(parent, *app->prompts, text, layout);
+        });
     } catch (const LessonError& e) {
         app->prompts->error(parent, _("Erreur d'import"), e.message());
         return;

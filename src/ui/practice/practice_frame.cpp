@@ -12,6 +12,7 @@
 #include "ui/practice/practice_view.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
+#include "ui/common/typeable_text.h"
 #include "ui/practice/result_panel.h"
 #include "ui/practice/virtual_keyboard.h"
 
@@ -403,6 +404,7 @@ void PracticeFrame::_paste_text()
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text = offer_typeable_text(this, *app->prompts, text, vkb->layout_name);
     lesson_title_lbl->setText(_("Texte collé"));
     set_text(text.trimmed());
 }
