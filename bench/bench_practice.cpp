@@ -1,6 +1,7 @@
 // One accepted key, end to end: the engine takes it, the layout follows the cursor, and the
 // visible area of the text box is painted into an image of a typical window size. The figure
 // must not grow with the length of the text.
+#include "core/typing/key_guidance.h"
 #include "core/typing/typing_engine.h"
 #include "ui/practice/practice_view.h"
 
@@ -34,8 +35,10 @@ QString make_text(int length)
     return text;
 }
 
-void run(benchmark::State& state, const QString& family, bool paint = true)
+// `guidance`: the layout whose key guidance is worked out for the next character at each key.
+void run(benchmark::State& state, const QString& family, bool paint = true, const QString& guidance = QString())
 {
+    const KeyGuidance* guide = guidance.isEmpty() ? nullptr : &KeyGuidance::for_layout(guidance);
     const QString text = make_text(static_cast<int>(state.range(0)));
     TypingEngine engine;
     PracticeView view(nullptr, &engine);
@@ -62,6 +65,10 @@ void run(benchmark::State& state, const QString& family, bool paint = true)
         engine.on_key(expected, expected);
         view.mark_changed(pos);
         view.render();
+        if (guide) {
+            const GuidanceMarks marks = guidance_marks(*guide, engine.text()[static_cast<std::size_t>(pos + 1)], false);
+            benchmark::DoNotOptimize(marks.hint.size());
+        }
         if (paint) {
             QPainter painter(&image);
             view.paint_area(painter, visible);
@@ -88,8 +95,23 @@ void BM_practice_key_unpainted(benchmark::State& state)
     run(state, QStringLiteral("DejaVu Sans"), false);
 }
 
+// With the key guidance of a layout on which the accented letters of the text take AltGr or a
+// dead key, so that most words need marks and a hint.
+void BM_practice_key_guided(benchmark::State& state)
+{
+    run(state, QStringLiteral("DejaVu Sans Mono"), true, QStringLiteral("QWERTY"));
+}
+
+// The same without the painting: what the guidance adds to the engine and the layout.
+void BM_practice_key_guided_unpainted(benchmark::State& state)
+{
+    run(state, QStringLiteral("DejaVu Sans"), false, QStringLiteral("QWERTY"));
+}
+
 } // namespace
 
+BENCHMARK(BM_practice_key_guided_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_practice_key_guided)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_practice_key)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_practice_key_proportional)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_practice_key_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -57,6 +57,28 @@ private slots:
         QCOMPARE(read_file(path), source);
     }
 
+    // Header and comment lines are not text to type: the adjustment sees the text lines only, and
+    // one that changes the number of lines changes nothing.
+    void import_adjusts_the_text_lines_only()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString path = home.path() + QStringLiteral("/texte.txt");
+        QVERIFY(write_file(path, "# Le\xC3\xA7on 1 - \xC3\xA9t\xC3\xA9\n# Ordre : 2\n\nl\xC3\xA9t\xC3\xA9\r\n  # note\nfin\n"));
+        QString seen;
+        LessonManager(dir).import_txt(path, [&](const QString& text) {
+            seen = text;
+            return text.toUpper();
+        });
+        QCOMPARE(seen, QStringLiteral("\nl\u00e9t\u00e9\nfin\n"));
+        QCOMPARE(read_file(dir + QStringLiteral("/texte.txt")),
+                 QByteArray("# Le\xC3\xA7on 1 - \xC3\xA9t\xC3\xA9\n# Ordre : 2\n\nL\xC3\x89T\xC3\x89\n  # note\nFIN\n"));
+
+        LessonManager(dir).import_txt(path, [](const QString& text) { return text + QStringLiteral("\nplus"); });
+        QCOMPARE(read_file(dir + QStringLiteral("/texte_1.txt")),
+                 QByteArray("# Le\xC3\xA7on 1 - \xC3\xA9t\xC3\xA9\n# Ordre : 2\n\nl\xC3\xA9t\xC3\xA9\n  # note\nfin\n"));
+    }
+
     void windows1252_file_by_hand_and_imported()
     {
         TempHome home;

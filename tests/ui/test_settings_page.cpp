@@ -539,6 +539,48 @@ private slots:
         QCOMPARE(p.lessons_page.refreshes, 2);
     }
 
+    void import_offers_to_replace_what_the_keyboard_cannot_type_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("replaced") << true << QByteArray("# Leçon 12 - L’œuvre…\n\nC’est l’oeuvre... - fin");
+        QTest::newRow("kept") << false << QByteArray("# Leçon 12 - L’œuvre…\n\nC’est l’œuvre… — fin");
+    }
+    void import_offers_to_replace_what_the_keyboard_cannot_type()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QByteArray, stored);
+        Page p;
+        QTemporaryDir outside;
+        QVERIFY(write_file(outside.filePath("texte.txt"), "# Leçon 12 - L’œuvre…\n\nC’est l’œuvre… — fin"));
+        p.app.fake_prompts.path_answers.enqueue(outside.filePath("texte.txt"));
+        p.app.fake_prompts.yes_no_answers.enqueue(yes);
+        click(p.page->import_btn);
+
+        QCOMPARE(p.app.fake_prompts.kinds(), (QStringList{"open", "question", "info"}));
+        const auto& question = p.app.fake_prompts.shown[1];
+        QCOMPARE(question.title, QStringLiteral("Caractères absents du clavier"));
+        QCOMPARE(question.text, QStringLiteral("Ce texte contient des caractères que le clavier AZERTY ne permet pas de "
+                                               "taper. Les remplacer ainsi ?\n\n    « œ »  →  « oe »\n"
+                                               "    « … »  →  « ... »\n    « — »  →  « - »"));
+        QCOMPARE(read_file(p.config->lessons_dir + QStringLiteral("/texte.txt")), stored);
+    }
+
+    // Shown checked by default, and stored only once the learner changes it.
+    void the_guidance_box_stores_its_key_only_when_changed()
+    {
+        Page p;
+        QVERIFY(p.page->guidance_var->isChecked());
+        click(p.page->sound_var);
+        QVERIFY(!p.file().contains("key_guidance"));
+        click(p.page->guidance_var);
+        QVERIFY(p.file().contains("\"key_guidance\": false"));
+        QCOMPARE(p.config->get(keys::key_guidance), false);
+
+        Page stored("{\"key_guidance\": false}");
+        QVERIFY(!stored.page->guidance_var->isChecked());
+    }
+
     void a_failed_import_shows_its_reason_and_a_cancelled_one_nothing()
     {
         Page p;

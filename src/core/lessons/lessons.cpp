@@ -270,7 +270,31 @@ std::optional<Lesson> LessonManager::get_by_file(const QString& filename) const
     return Lesson(path);
 }
 
-QString LessonManager::import_txt(const QString& filepath) const
+namespace {
+
+// The content with its text lines passed through `adjust`; as it was if the line count changes.
+QString adjust_text_lines(const QString& content, const std::function<QString(const QString&)>& adjust)
+{
+    QStringList lines = content.split(u'\n');
+    QList<qsizetype> text_rows;
+    QStringList text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].trimmed().startsWith(u'#')) {
+            text_rows << i;
+            text << lines[i];
+        }
+    }
+    const QStringList changed = adjust(text.join(u'\n')).split(u'\n');
+    if (changed.size() != text.size())
+        return content;
+    for (qsizetype k = 0; k < text_rows.size(); ++k)
+        lines[text_rows[k]] = changed[k];
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+QString LessonManager::import_txt(const QString& filepath, const std::function<QString(const QString&)>& adjust) const
 {
     // A pipe or a device chosen in the file chooser is refused before anything waits on it.
     const FileRead read = read_regular_file(filepath, LESSON_SIZE_LIMIT);
@@ -290,7 +314,10 @@ QString LessonManager::import_txt(const QString& filepath) const
         content = decode_windows1252(view);
     if (!content)
         content = QString::fromLatin1(bytes);
-    const QByteArray out = with_platform_line_breaks(cr_to_lf(*content).toUtf8());
+    QString lf_content = cr_to_lf(*content);
+    if (adjust)
+        lf_content = adjust_text_lines(lf_content, adjust);
+    const QByteArray out = with_platform_line_breaks(lf_content.toUtf8());
 
     // Only ".txt" files are listed, so whatever the source's extension, the copy gets ".txt".
     const QString source_name = QFileInfo(filepath).fileName();

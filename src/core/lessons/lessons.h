@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -66,7 +67,9 @@ public:
     // when taken; an existing entry is never overwritten and the source is never changed.
     // Throws LessonError when the source cannot be read (a pipe or a device included, without
     // waiting on it), is larger than 64 MiB, or the copy cannot be written.
-    QString import_txt(const QString& filepath) const;
+    // `adjust`, when given, gets the text lines of the file (header and comment lines left out),
+    // joined by line feeds, and returns them changed, line for line, before the copy is written.
+    QString import_txt(const QString& filepath, const std::function<QString(const QString&)>& adjust = {}) const;
 
     QString lessons_dir;
 };

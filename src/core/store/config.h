@@ -72,6 +72,7 @@ inline constexpr ConfigKey<bool> show_congrats{"show_congrats", true, false};
 inline constexpr ConfigKey<QString> congrats_anim{"congrats_anim", "Feu d'artifice", false};
 inline constexpr ConfigKey<QString> custom_anim_dir{"custom_anim_dir", "", false};
 inline constexpr ConfigKey<bool> show_spaces{"show_spaces", false, false};
+inline constexpr ConfigKey<bool> key_guidance{"key_guidance", true, false};
 } // namespace keys
 
 // The settings of the program, kept in config.json in the application folder, and the folders

@@ -11,6 +11,7 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
+#include "ui/common/typeable_text.h"
 #include "ui/common/shell_widgets.h"
 #include "ui/common/toolkit_translations.h"
 #include "ui/practice/practice_config_dialog.h"
@@ -281,9 +282,11 @@ void SettingsPage::_build_options(QVBoxLayout* column_layout)
     vkb_var = _check(body, _("Afficher le clavier virtuel pendant la pratique"), read_setting(app, keys::show_vkb));
     highlight_key_var = _check(body, _("Mettre en évidence la touche à saisir"),
                                read_setting(app, keys::highlight_next_key));
+    guidance_var = _check(body, _("Montrer comment taper chaque caractère (Maj, AltGr, accents)"),
+                          read_setting(app, keys::key_guidance));
     cascade_anim_var = _check(body, _("Animation à chaque réponse (mode Cascade)"),
                               read_setting(app, keys::cascade_anim_each_answer));
-    for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, cascade_anim_var})
+    for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, guidance_var, cascade_anim_var})
         layout->addWidget(box);
 }
 
@@ -500,6 +503,10 @@ void SettingsPage::save_options()
     writes.set(keys::key_sound, sound_var->isChecked());
     writes.set(keys::show_vkb, vkb_var->isChecked());
     writes.set(keys::highlight_next_key, highlight_key_var->isChecked());
+    // Written only once it differs from what is read, so that the file keeps its keys until the
+    // learner changes this one.
+    if (guidance_var->isChecked() != read_setting(app, keys::key_guidance))
+        writes.set(keys::key_guidance, guidance_var->isChecked());
     writes.set(keys::cascade_anim_each_answer, cascade_anim_var->isChecked());
     writes.set(keys::show_congrats, congrats_var->isChecked());
     writes.set(keys::congrats_anim, _anim_label_to_key(shown));
@@ -565,7 +572,10 @@ void SettingsPage::import_lesson()
         return;
     QString name;
     try {
-        name = app->lesson_mgr->import_txt(path);
+        const QString layout = read_setting(app, keys::keyboard_layout);
+        name = app->lesson_mgr->import_txt(path, [&](const QString& text) {
+            return offer_typeable_text(parent, *app->prompts, text, layout);
+        });
     } catch (const LessonError& e) {
         app->prompts->error(parent, _("Erreur d'import"), e.message());
         return;

@@ -60,6 +60,7 @@ public:
     QCheckBox* sound_var = nullptr;
     QCheckBox* vkb_var = nullptr;
     QCheckBox* highlight_key_var = nullptr;
+    QCheckBox* guidance_var = nullptr;
     QCheckBox* cascade_anim_var = nullptr;
     FlatButton* exercise_btn = nullptr;
     QCheckBox* congrats_var = nullptr;

@@ -4,6 +4,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/text_format.h"
+#include "core/typing/key_guidance.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_config_dialog.h"
@@ -11,6 +12,7 @@
 #include "ui/practice/practice_view.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
+#include "ui/common/typeable_text.h"
 #include "ui/practice/result_panel.h"
 #include "ui/practice/virtual_keyboard.h"
 
@@ -100,6 +102,7 @@ void PracticeFrame::load_lesson(const Lesson& l)
 
 void PracticeFrame::set_text(const QString& text)
 {
+    _dead_key_down = false;
     _engine.set_text(text);
     text_canvas->text_changed();
     _reset_metrics();
@@ -126,6 +129,7 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
     }
     if (out.action != KeyAction::accepted)
         return;
+    _dead_key_down = false;
     if (out.started)
         _start_timer();
     if (_setting(keys::key_sound))
@@ -141,6 +145,7 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
 void PracticeFrame::_on_backspace()
 {
     const int pos = _engine.current_pos();
+    _dead_key_down = false;
     if (_engine.backspace()) {
         text_canvas->mark_changed(pos - 1);
         _schedule_render();
@@ -267,6 +272,38 @@ void PracticeFrame::_render_text()
         vkb->highlight_next(QString::fromUcs4(&_engine.text()[static_cast<std::size_t>(pos)], 1));
     else
         vkb->highlight_next(QString());
+    _show_guidance();
+}
+
+void PracticeFrame::_show_guidance()
+{
+    if (!guidance_lbl)
+        return;  // still being built
+    GuidanceMarks marks;
+    const bool on = _setting(keys::key_guidance) && _setting(keys::highlight_next_key);
+    const int pos = _engine.current_pos();
+    if (on && pos < _engine.length())
+        marks = guidance_marks(KeyGuidance::for_layout(vkb->layout_name), _engine.text()[static_cast<std::size_t>(pos)],
+                               _dead_key_down);
+    vkb->show_guidance(marks.keys, marks.badge_key, marks.badge);
+    // While guidance is on, the line keeps its room when empty, so the keyboard does not jump
+    // from one character to the next; off, the screen is as it was without it.
+    QSizePolicy policy = guidance_lbl->sizePolicy();
+    if (policy.retainSizeWhenHidden() != (on && vkb_visible)) {
+        policy.setRetainSizeWhenHidden(on && vkb_visible);
+        guidance_lbl->setSizePolicy(policy);
+    }
+    if (guidance_lbl->text() != marks.hint)
+        guidance_lbl->setText(marks.hint);
+    guidance_lbl->setVisible(vkb_visible && !marks.hint.isEmpty());
+}
+
+void PracticeFrame::_on_dead_key()
+{
+    if (_dead_key_down)
+        return;
+    _dead_key_down = true;
+    _show_guidance();
 }
 
 void PracticeFrame::apply_exercise_config()
@@ -305,6 +342,7 @@ void PracticeFrame::_font_decrease()
 void PracticeFrame::_toggle_vkb()
 {
     vkb->setVisible(vkb_visible);
+    _show_guidance();
     _store_setting(keys::show_vkb, vkb_visible);
 }
 
@@ -366,6 +404,7 @@ void PracticeFrame::_paste_text()
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text = offer_typeable_text(this, *app->prompts, text, vkb->layout_name);
     lesson_title_lbl->setText(_("Texte collé"));
     set_text(text.trimmed());
 }

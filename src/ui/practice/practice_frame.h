@@ -121,6 +121,8 @@ public:
     QCheckBox* spaces_check = nullptr;
     QWidget* vkb_container = nullptr;
     VirtualKeyboard* vkb = nullptr;
+    // The line under the keyboard that says how to type the next character.
+    QLabel* guidance_lbl = nullptr;
 
     // Below these sizes the screen tightens its paddings so that everything stays on screen.
     static constexpr int COMPACT_BELOW_HEIGHT = 720;
@@ -144,6 +146,8 @@ private:
     void _store_session(const SessionValues& session);
     void _tick();
     void _flash_key(const QString& ch, const QString& state);
+    void _show_guidance();
+    void _on_dead_key();
     void _focus_input();
     void _launch_reward();
     void _set_font_size(int size);
@@ -165,6 +169,7 @@ private:
     QTimer* _reward_timer = nullptr;
     QHash<QString, QTimer*> _key_flash_ids;
     bool _render_pending = false;
+    bool _dead_key_down = false;  // a dead key waits for its letter
     bool _compact = false;
     // What changes between the full and the compact look, applied by _set_compact.
     std::vector<std::function<void(bool)>> _compact_steps;

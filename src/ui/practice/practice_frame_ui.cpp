@@ -166,6 +166,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
         QStringLiteral("QLineEdit { background: %1; color: %1; border: none; selection-background-color: %1; }").arg(bg));
     input_entry->on_key = [this](const QString& ch, const QString& name) { _on_key(ch, name); };
     input_entry->on_backspace = [this] { _on_backspace(); };
+    input_entry->on_dead_key = [this] { _on_dead_key(); };
     col->addWidget(input_entry);
 
     hint_lbl = make_label(area, QStringLiteral("👆 ") + _("Cliquez sur le texte pour commencer à taper"), ui_font(app, 9),
@@ -293,6 +294,11 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     vkb_container = room;
     vkb->setVisible(vkb_visible);
     col->addWidget(room);
+    guidance_lbl = make_label(section, QString(), ui_font(app, 11), _color(QStringLiteral("warning")));
+    guidance_lbl->setAlignment(Qt::AlignCenter);
+    guidance_lbl->setContentsMargins(0, 2, 0, 2);
+    guidance_lbl->hide();
+    col->addWidget(guidance_lbl);
     static_cast<QBoxLayout*>(root)->addWidget(section);
     _compact_steps.push_back([col, room](bool on) {
         col->setContentsMargins(on ? 10 : 20, on ? 2 : 5, on ? 10 : 20, on ? 2 : 5);

@@ -7,6 +7,15 @@
 
 namespace clavora {
 
+namespace {
+
+bool is_dead_key(int key)
+{
+    return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+}
+
+} // namespace
+
 PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -46,8 +55,17 @@ bool PracticeInput::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
+void PracticeInput::_dead_key()
+{
+    if (on_dead_key)
+        on_dead_key();
+}
+
 void PracticeInput::keyPressEvent(QKeyEvent* event)
 {
+    _after_composed = false;
+    if (is_dead_key(event->key()))
+        _dead_key();
     if (event->key() == Qt::Key_Backspace) {
         if (on_backspace)
             on_backspace();
@@ -57,8 +75,23 @@ void PracticeInput::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void PracticeInput::keyReleaseEvent(QKeyEvent* event)
+{
+    if (is_dead_key(event->key())) {
+        if (!_after_composed)
+            _dead_key();
+    } else {
+        _after_composed = false;
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
 void PracticeInput::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (!event->commitString().isEmpty())
+        _after_composed = true;
+    else if (!event->preeditString().isEmpty())
+        _dead_key();
     // A dead key or compose sequence ends in committed text: each character is one key press.
     const std::u32string chars = event->commitString().toStdU32String();
     for (const char32_t c : chars) {

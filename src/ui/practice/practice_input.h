@@ -17,13 +17,25 @@ public:
 
     std::function<void(const QString& ch, const QString& key_name)> on_key;
     std::function<void()> on_backspace;
+    // A dead key went down: its accent waits for the next letter. Seen as the key itself when no
+    // input method takes it, as pre-edit text from one that shows it, or as the key's release
+    // from one that only keeps the press.
+    std::function<void()> on_dead_key;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void _dead_key();
+
+    // The last thing seen was text composed by the input method: a dead key released after its
+    // letter (keys rolled over) has already done its work.
+    bool _after_composed = false;
 };
 
 } // namespace clavora

@@ -83,6 +83,16 @@ void VirtualKey::set_ring(int width, const QColor& color)
     update();
 }
 
+void VirtualKey::set_guide(const QColor& color, bool ring, const QString& badge)
+{
+    if (color == _guide && ring == _guide_ring && badge == _badge)
+        return;
+    _guide = color;
+    _guide_ring = ring;
+    _badge = badge;
+    update();
+}
+
 void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double scale)
 {
     setFixedSize(size);
@@ -104,6 +114,29 @@ void VirtualKey::paintEvent(QPaintEvent*)
     const int line = QFontMetrics(_font).height();
     const int centre_y = qRound(height() * 0.45);
     p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, _text);
+
+    if (_guide_ring) {
+        // Dashed, inside the ring: it reads as "this one too" without hiding the outline.
+        const qreal pen_w = std::max(1.5, 2.5 * _scale);
+        QPen pen(_guide, pen_w, Qt::CustomDashLine, Qt::FlatCap);
+        pen.setDashPattern({2.5, 1.5});
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const qreal inset = 3 * std::max(0.5, _scale) + pen_w / 2;
+        p.drawRoundedRect(QRectF(all).adjusted(inset, inset, -inset, -inset), 4 * _scale, 4 * _scale);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (!_badge.isEmpty()) {
+        // The character wanted, in the top right corner, in the guidance colour.
+        QFont small(_font);
+        small.setPointSizeF(_font.pointSizeF() * 0.85);
+        small.setBold(true);
+        p.setFont(small);
+        p.setPen(_guide);
+        // Inside the dashed frame, clear of it.
+        p.drawText(rect().adjusted(0, qRound(6 * _scale), -qRound(10 * _scale), 0), Qt::AlignRight | Qt::AlignTop, _badge);
+    }
 
     if (_has_marker) {
         const int bar_w = qRound(14 * _scale);
@@ -174,6 +207,8 @@ void VirtualKeyboard::_build()
     key_labels.clear();
     key_labels_upper.clear();
     _all_keys.clear();
+    _guided.clear();
+    _badged = nullptr;
     _rows.clear();
     _natural_width = 0;
 
@@ -507,6 +542,7 @@ void VirtualKeyboard::highlight_next(const QString& ch)
 void VirtualKeyboard::reset_all()
 {
     _next_key.reset();
+    show_guidance({});
     for (VirtualKey* key : std::as_const(key_labels)) {
         // A pending flash reset would only take the ring back to the key colour.
         key->flash_timer->stop();

@@ -43,6 +43,12 @@ public:
     void set_look(const QColor& bg, const QColor& ring, const QColor& fg,
                   const std::optional<QColor>& marker = std::nullopt);
     void set_ring(int width, const QColor& color);
+    // The guidance mark, drawn inside the ring in its own colour so that the ring, whatever
+    // state it shows, stays visible around it; `badge`, the character the key gives with its
+    // modifiers, in a corner. Neither ring nor badge removes it.
+    void set_guide(const QColor& color, bool ring, const QString& badge = QString());
+    bool guided() const { return _guide_ring; }
+    QString guide_badge() const { return _badge; }
     // New size and label font when the keyboard is scaled; the home marker follows `scale`.
     // Colours, ring and text are left as they are. The ring keeps its width at any scale: 1 px
     // cannot get thinner, and the 2 px next-key outline has to stay the thicker of the two.
@@ -67,6 +73,9 @@ private:
     QColor _fg;
     bool _has_marker = false;
     QColor _marker;
+    QColor _guide;
+    bool _guide_ring = false;
+    QString _badge;
     double _scale = 1.0;
 };
 
@@ -103,8 +112,14 @@ public:
     // Outlines the key of the next character and drops the previous outline; anything but
     // exactly one character only drops it.
     void highlight_next(const QString& ch);
-    // Every registered key back to its plain look; the outline is forgotten.
+    // Every registered key back to its plain look; the outline and the guidance are forgotten.
     void reset_all();
+    // The guidance layer: marks the keys of these labels ("Maj" and "AltGr" included) and
+    // unmarks the others. It never touches the outline, the flashes or the caps look.
+    // `badge` is shown on the key labelled `badge_key` (which need not be one of `labels`).
+    void show_guidance(const QStringList& labels, const QString& badge_key = QString(), const QString& badge = QString());
+    // Labels of the keys the guidance marks, in building order.
+    QStringList guided_keys() const;
     // The real Caps Lock key was pressed.
     void toggle_caps_from_key();
     // Rebuilds the keys for another layout, caps state off.
@@ -168,11 +183,14 @@ private:
     void _show_caps_key(VirtualKey* key);
     void _apply_state(VirtualKey* key, const QString& state);
     void _plain_look(VirtualKey* key);
+    VirtualKey* _key_labelled(const QString& label) const;
     QColor _color(const char* name) const;
 
     bool _caps_lock = false;
     std::function<void(const QString&)> _on_click_cb;
     std::optional<QString> _next_key;
+    QList<VirtualKey*> _guided;
+    VirtualKey* _badged = nullptr;
     QWidget* _board = nullptr;
     QList<VirtualKey*> _all_keys;
     QList<Row> _rows;
