@@ -37,14 +37,6 @@ void click(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
 // Types the practice frame's whole text without a mistake, a quarter of a second a key.
 void type_to_the_end(PracticeFrame* practice, FakeClock& clock)
 {
