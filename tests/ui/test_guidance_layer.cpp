@@ -119,6 +119,8 @@ private slots:
         QCOMPARE(p->frame->guidance_lbl->text(), hint);
         QCOMPARE(p->frame->guidance_lbl->isVisible(), !hint.isEmpty());
         QCOMPARE(badge_of(vkb), badge);
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            p->frame->grab().save(QStringLiteral("%1/guidance_%2.png").arg(QString::fromLocal8Bit(dir), QString::fromUtf8(QTest::currentDataTag())));
 
         // Typed, the marks move on to the space, which the outline alone shows.
         p->commit(ch);
