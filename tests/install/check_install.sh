@@ -26,6 +26,14 @@ else
     echo "SKIP: appstreamcli not installed"
 fi
 
+# The software centre lists every shipped catalogue as a complete language (the catalogue test
+# keeps them complete).
+for po in "$source"/locale/*.po; do
+    code=$(basename "$po" .po)
+    grep -q "<lang percentage=\"100\">$code</lang>" "$prefix/share/metainfo/$id.metainfo.xml" \
+        || fail "metainfo does not list the language $code"
+done
+
 # Catalogues are found in the installed data folder whatever the working folder.
 cp "$probe" "$prefix/bin/"
 mkdir -p "$scratch/elsewhere"
