@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
@@ -98,7 +100,7 @@ private:
 };
 
 
-enum class Trouble { NotADatabase, ReadOnlyFile, ReadOnlyFolder, MissingFolder, Locked };
+enum class Trouble { NotADatabase, Pipe, ReadOnlyFile, ReadOnlyFolder, MissingFolder, Locked };
 
 } // namespace
 
@@ -284,6 +286,9 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("not a database") << Trouble::NotADatabase << DatabaseError::Kind::NotADatabase
                                         << "n'est pas une base de progression lisible";
+        // Opening a pipe would wait for a writer forever.
+        QTest::newRow("a pipe") << Trouble::Pipe << DatabaseError::Kind::NotADatabase
+                                << "n'est pas une base de progression lisible";
         QTest::newRow("read-only file") << Trouble::ReadOnlyFile << DatabaseError::Kind::ReadOnly
                                         << "en lecture seule";
         QTest::newRow("read-only folder") << Trouble::ReadOnlyFolder << DatabaseError::Kind::ReadOnly
@@ -308,6 +313,9 @@ private slots:
             QVERIFY(write_file(h.file(), text));
             break;
         }
+        case Trouble::Pipe:
+            QVERIFY(mkfifo(QFile::encodeName(h.file()).constData(), 0600) == 0);
+            break;
         case Trouble::ReadOnlyFile:
             Database(h.dir, h.clock).save_session("Base", "01.txt", 100, 20, 95.0, 1, 60.0, 110, "AZERTY");
             QVERIFY(QFile::setPermissions(h.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -324,7 +332,9 @@ private slots:
             locker->exec("BEGIN EXCLUSIVE");
             break;
         }
-        const QByteArray before = read_file(h.file());
+        // Reading the pipe would wait for a writer.
+        const bool is_pipe = trouble == Trouble::Pipe;
+        const QByteArray before = is_pipe ? QByteArray() : read_file(h.file());
         const QStringList files_before = names_in(h.dir);
 
         {
@@ -343,7 +353,10 @@ private slots:
             }
         }
         QFile::setPermissions(h.dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(read_file(h.file()), before);
+        if (is_pipe)
+            QVERIFY(QFileInfo(h.file()).exists() && !QFileInfo(h.file()).isFile());
+        else
+            QCOMPARE(read_file(h.file()), before);
         QCOMPARE(names_in(h.dir), files_before);
     }
 

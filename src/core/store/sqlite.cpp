@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <utility>
@@ -30,6 +31,10 @@ Error::Error(int code, int system_errno, const std::string& message)
 
 Connection::Connection(const QString& path, Mode mode)
 {
+    // A pipe or a device in the file's place would hold the open, or the first read, forever:
+    // only a regular file (or none yet) can be a database. Folders SQLite refuses by itself.
+    if (const QFileInfo file(path); file.exists() && !file.isFile() && !file.isDir())
+        throw Error(SQLITE_NOTADB, 0, "not a regular file");
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
