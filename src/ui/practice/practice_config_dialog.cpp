@@ -265,10 +265,10 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
     const QColor surface = app->color(QStringLiteral("surface"));
     static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
     QList<QLabel*> row_labels;
-    for (const ColorRow& spec : COLOR_ROWS) {
-        const QString key = spec.key->key();
-        const QString value = read_setting(app, *spec.key);
-        const QString label_text = _(QString::fromUtf8(spec.label));
+    for (const ColorRow& colour_row : COLOR_ROWS) {
+        const QString key = colour_row.key->key();
+        const QString value = read_setting(app, *colour_row.key);
+        const QString label_text = _(QString::fromUtf8(colour_row.label));
         _labels.insert(key, label_text);
 
         QHBoxLayout* row = row_layout(body, 12, 3, 12, 3);
@@ -277,7 +277,7 @@ void PracticeConfigDialog::_build_color_rows(QVBoxLayout* root)
         row->addWidget(label);
 
         // A stored value that is not a colour leaves the swatch at the default until corrected.
-        auto* swatch = new ColorSwatch(body, QColor(is_hex_color(value) ? value : spec.key->default_value()));
+        auto* swatch = new ColorSwatch(body, QColor(is_hex_color(value) ? value : colour_row.key->default_value()));
         swatch->setAccessibleName(label_text);
         swatches.insert(key, swatch);
         row->addWidget(swatch);
