@@ -68,7 +68,7 @@ struct Practice {
             QTRY_COMPARE(frame->engine().text_qstring(), PracticeFrame::DEFAULT_TEXT);
     }
 
-    PracticeInput* input() const { return frame->input_entry; }
+    TypingInput* input() const { return frame->input_entry; }
     PracticeView* view() const { return frame->text_canvas; }
     const TypingEngine& engine() const { return frame->engine(); }
 

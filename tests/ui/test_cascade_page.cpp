@@ -7,7 +7,7 @@
 #include "ui/cascade/level_flash.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 
 #include "temp_home.h"
 #include "test_app.h"
@@ -68,7 +68,7 @@ struct Page {
     }
 
     const CascadeModel& model() const { return page->model(); }
-    PracticeInput* entry() const { return page->entry; }
+    TypingInput* entry() const { return page->entry; }
     QRadioButton* level_button(int level) const
     {
         return static_cast<QRadioButton*>(page->level_buttons->button(level));

@@ -9,7 +9,7 @@
 #include "ui/window/clavora_app.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_frame.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 #include "ui/practice/virtual_keyboard.h"
 #include "typing.h"
 

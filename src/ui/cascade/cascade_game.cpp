@@ -10,7 +10,7 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/logo_image.h"
 #include "ui/common/shell_widgets.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -189,7 +189,8 @@ void CascadeGame::_on_key(const QString& ch, const QString& key_name)
         _flash_level(out.level_up_from);
     if (out.verdict != CascadeKeyOutcome::Verdict::Ignored)
         _update_hud();
-    entry->clear();
+    // The entry never holds a character; clearing it would drop a dead key still waiting for
+    // its letter (AltGr or Shift arrive between the two on many layouts).
 }
 
 void CascadeGame::_set_entry_bg(const QString& color_name)

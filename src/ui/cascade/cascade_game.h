@@ -23,7 +23,7 @@ namespace clavora {
 class DisplayListWidget;
 class FlatButton;
 class LevelFlashWindow;
-class PracticeInput;
+class TypingInput;
 
 // The falling-words game page: top bar, play area, input line, and the splash, level-flash and
 // game-over overlays. The rules live in the model; the page owns the timers and forwards ticks
@@ -58,7 +58,7 @@ public:
 
     AppContext* app;
     DisplayListWidget* canvas = nullptr;
-    PracticeInput* entry = nullptr;
+    TypingInput* entry = nullptr;
     QLabel* lbl_score = nullptr;
     QLabel* lbl_lives = nullptr;
     QLabel* lbl_level = nullptr;

@@ -10,7 +10,7 @@
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/shell_widgets.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -94,7 +94,7 @@ void CascadeGame::_build_ui()
                                      _color(QStringLiteral("text_dim")), _color(QStringLiteral("bg")));
     keyboard_icon->setContentsMargins(10, 0, 10, 0);
     input_row->addWidget(keyboard_icon);
-    entry = new PracticeInput(input_line);
+    entry = new TypingInput(input_line);
     entry->setObjectName(QStringLiteral("cascade_entry"));
     entry->setFont(shell_font(app->current_font, 15));
     entry->setFrame(false);
@@ -104,7 +104,8 @@ void CascadeGame::_build_ui()
     pal.setColor(QPalette::Text, text);
     entry->setPalette(pal);
     entry->on_key = [this](const QString& ch, const QString& key_name) { _on_key(ch, key_name); };
-    entry->on_backspace = [this] { entry->clear(); };
+    // There is no taking back a typed character: Backspace does nothing.
+    entry->on_backspace = [] {};
     input_row->addWidget(entry, 1);
     root->addWidget(input_line);
 

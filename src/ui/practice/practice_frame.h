@@ -5,7 +5,7 @@
 #include "core/store/config.h"
 #include "ui/common/app_context.h"
 #include "ui/common/setting_writes.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 
 #include <QFrame>
 #include <QHash>
@@ -107,7 +107,7 @@ public:
     QLabel* lesson_title_lbl = nullptr;
     PracticeView* text_canvas = nullptr;
     QLabel* status_lbl = nullptr;
-    PracticeInput* input_entry = nullptr;
+    TypingInput* input_entry = nullptr;
     QLabel* hint_lbl = nullptr;
     FlatButton* restart_btn = nullptr;
     FlatButton* paste_btn = nullptr;

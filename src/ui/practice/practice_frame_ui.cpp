@@ -5,7 +5,7 @@
 #include "ui/common/check_box_look.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
 #include "ui/practice/result_panel.h"
@@ -155,7 +155,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
     status_lbl->setWordWrap(true);
     col->addWidget(status_lbl);
 
-    input_entry = new PracticeInput(area);
+    input_entry = new TypingInput(area);
     QFont tiny(app->current_font);
     tiny.setPointSize(1);
     input_entry->setFont(tiny);

@@ -7,13 +7,15 @@
 
 namespace clavora {
 
-// The hidden input field that holds the keyboard focus during an exercise. It keeps nothing:
-// every key press, and every character an input method commits (dead keys, compose), is handed
-// on without entering the field, and the field never resets the input method in between.
-class PracticeInput : public QLineEdit {
+// The field that takes the learner's keys, in an exercise (hidden) and in the game (the input
+// line). It keeps nothing: every key press, and every character an input method commits (dead
+// keys, compose), is handed on without entering the field, and the field never resets the input
+// method in between, so an accent waiting for its letter is never lost. Whoever uses it must not
+// clear it either: clearing resets the input method.
+class TypingInput : public QLineEdit {
     Q_OBJECT
 public:
-    explicit PracticeInput(QWidget* parent);
+    explicit TypingInput(QWidget* parent);
 
     std::function<void(const QString& ch, const QString& key_name)> on_key;
     std::function<void()> on_backspace;

@@ -1,11 +1,13 @@
-// The hidden input field under a real input-method path: a compose input context of our own,
-// loaded by Qt as the platform's input context, holds a dead key back (shown as pre-edit text)
-// until the letter comes and then commits the composed character, as the compose and IBus
-// input contexts do. Resetting it drops the dead key, as theirs do.
+// The field that takes the learner's keys, in an exercise and in the game, under a real
+// input-method path: a compose input context of our own, loaded by Qt as the platform's input
+// context, holds a dead key back (shown as pre-edit text) until the letter comes and then
+// commits the composed character, as the compose and IBus input contexts do. Resetting it drops
+// the dead key, as theirs do.
 
 #define QT_STATICPLUGIN
 
 #include "practice_fixture.h"
+#include "ui/cascade/cascade_game.h"
 
 #include <QGuiApplication>
 #include <QtGui/qpa/qplatforminputcontext.h>
@@ -13,6 +15,8 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtGui/qpa/qplatforminputcontextplugin_p.h>
 #include <QtPlugin>
+
+#include <functional>
 
 using namespace clavora;
 using namespace clavora::test;
@@ -78,9 +82,61 @@ void release(QWidget* w, Qt::Key key)
     QTest::sendKeyEvent(QTest::Release, w, key, QString(), Qt::NoModifier);
 }
 
+// Sends what the keyboard sends for a dead circumflex, with the keys around it in `order`:
+// "altgr-first" (AltGr held before the dead key), "altgr-late" (an asynchronous input method
+// hands the AltGr press on after it has taken the dead key) or "shift" (Shift for a capital
+// goes down between the dead key and the letter). The letter follows, once `before_letter` has
+// looked at the state in between.
+void dead_circumflex_then(QWidget* target, const QString& order, const QString& letter,
+                          const std::function<void()>& before_letter = {})
+{
+    FakeComposeContext* ic = compose();
+    if (order == QLatin1String("altgr-first")) {
+        press(target, Qt::Key_AltGr);
+        ic->dead_circumflex();
+        release(target, Qt::Key_AltGr);
+    } else if (order == QLatin1String("altgr-late")) {
+        ic->dead_circumflex();
+        press(target, Qt::Key_AltGr);
+        release(target, Qt::Key_AltGr);
+    } else {
+        ic->dead_circumflex();
+        press(target, Qt::Key_Shift);
+    }
+    QVERIFY(ic->pending.has_value());
+    if (before_letter)
+        before_letter();
+    ic->letter(letter);
+    if (order == QLatin1String("shift"))
+        release(target, Qt::Key_Shift);
+}
+
+// The game page on a fresh home folder, in its own window.
+struct Game {
+    TempHome home;
+    TestApp app;
+    std::unique_ptr<Config> config;
+    std::unique_ptr<LessonManager> lessons;
+    std::unique_ptr<CascadeGame> page;
+
+    Game()
+    {
+        config = std::make_unique<Config>();
+        app.config_mgr = config.get();
+        lessons = std::make_unique<LessonManager>(config->lessons_dir);
+        app.lesson_mgr = lessons.get();
+        page = std::make_unique<CascadeGame>(nullptr, &app);
+        page->resize(1000, 700);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+    }
+};
+
 } // namespace
 
-class TestPracticeInput : public QObject {
+class TestTypingInput : public QObject {
     Q_OBJECT
 public:
     // Before the application exists: the platform loads its input context then.
@@ -118,23 +174,9 @@ private slots:
         FakeComposeContext* ic = compose();
         ic->resets = ic->dropped = 0;
 
-        if (order == QLatin1String("altgr-first")) {
-            press(p.input(), Qt::Key_AltGr);
-            ic->dead_circumflex();
-            release(p.input(), Qt::Key_AltGr);
-        } else if (order == QLatin1String("altgr-late")) {
-            ic->dead_circumflex();
-            press(p.input(), Qt::Key_AltGr);
-            release(p.input(), Qt::Key_AltGr);
-        } else {
-            ic->dead_circumflex();
-            press(p.input(), Qt::Key_Shift);
-        }
-        QCOMPARE(p.engine().current_pos(), 0);  // neither the dead key nor a modifier types
-        QVERIFY(ic->pending.has_value());
-        ic->letter(letter);
-        if (order == QLatin1String("shift"))
-            release(p.input(), Qt::Key_Shift);
+        dead_circumflex_then(p.input(), order, letter, [&] {
+            QCOMPARE(p.engine().current_pos(), 0);  // neither the dead key nor a modifier types
+        });
 
         QCOMPARE(ic->dropped, 0);
         QCOMPARE(ic->resets, 0);
@@ -142,6 +184,39 @@ private slots:
         QCOMPARE(QString::fromUcs4(&p.engine().typed_chars()[0].typed, 1), expected);
         QVERIFY(p.engine().typed_chars()[0].correct);
         QCOMPARE(p.input()->text(), QString());
+    }
+
+    void the_game_catches_a_word_typed_with_a_dead_key_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("altgr, dead key, letter") << "altgr-first";
+        QTest::newRow("dead key, late altgr, letter") << "altgr-late";
+        QTest::newRow("dead key, shift, letter") << "shift";
+    }
+    void the_game_catches_a_word_typed_with_a_dead_key()
+    {
+        QFETCH(QString, order);
+        Game g;
+        g.page->set_lesson(make_lesson(QString::fromUtf8("bête bête")));
+        g.page->launch_btn->click();
+        QTRY_COMPARE(QGuiApplication::focusObject(), g.page->entry);
+        QCOMPARE(g.page->model().words().size(), std::size_t(1));
+        FakeComposeContext* ic = compose();
+        ic->resets = ic->dropped = 0;
+
+        type_text(g.page->entry, QStringLiteral("b"));
+        dead_circumflex_then(g.page->entry, order, QStringLiteral("e"), [&] {
+            QCOMPARE(g.page->model().total_chars(), 1);  // neither the dead key nor a modifier counts
+        });
+        QCOMPARE(g.page->model().words().front().typed, QString::fromUtf8("bê"));
+        type_text(g.page->entry, QStringLiteral("te"));
+
+        QCOMPARE(ic->dropped, 0);
+        QCOMPARE(g.page->model().words_caught(), 1);
+        QCOMPARE(g.page->lbl_caught->text(), QStringLiteral("1"));
+        QCOMPARE(g.page->model().correct_chars(), 4);
+        QCOMPARE(g.page->model().total_chars(), 4);
+        QCOMPARE(g.page->entry->text(), QString());
     }
 
     void plain_keys_between_compositions_reset_nothing()
@@ -175,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPracticeInput)
-#include "test_practice_input.moc"
+QTEST_MAIN(TestTypingInput)
+#include "test_typing_input.moc"

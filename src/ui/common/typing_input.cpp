@@ -1,4 +1,4 @@
-#include "ui/practice/practice_input.h"
+#include "ui/common/typing_input.h"
 
 #include "core/typing/key_names.h"
 
@@ -16,7 +16,7 @@ bool is_dead_key(int key)
 
 } // namespace
 
-PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
+TypingInput::TypingInput(QWidget* parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,7 +34,7 @@ PracticeInput::PracticeInput(QWidget* parent) : QLineEdit(parent)
     });
 }
 
-QVariant PracticeInput::inputMethodQuery(Qt::InputMethodQuery query) const
+QVariant TypingInput::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Text is typed to be compared, not predicted or corrected.
     if (query == Qt::ImHints)
@@ -42,7 +42,7 @@ QVariant PracticeInput::inputMethodQuery(Qt::InputMethodQuery query) const
     return QLineEdit::inputMethodQuery(query);
 }
 
-bool PracticeInput::event(QEvent* event)
+bool TypingInput::event(QEvent* event)
 {
     // Tab would otherwise move the focus away from the exercise before reaching keyPressEvent.
     if (event->type() == QEvent::KeyPress) {
@@ -55,13 +55,13 @@ bool PracticeInput::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-void PracticeInput::_dead_key()
+void TypingInput::_dead_key()
 {
     if (on_dead_key)
         on_dead_key();
 }
 
-void PracticeInput::keyPressEvent(QKeyEvent* event)
+void TypingInput::keyPressEvent(QKeyEvent* event)
 {
     _after_composed = false;
     if (is_dead_key(event->key()))
@@ -75,7 +75,7 @@ void PracticeInput::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void PracticeInput::keyReleaseEvent(QKeyEvent* event)
+void TypingInput::keyReleaseEvent(QKeyEvent* event)
 {
     if (is_dead_key(event->key())) {
         if (!_after_composed)
@@ -86,7 +86,7 @@ void PracticeInput::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
 }
 
-void PracticeInput::inputMethodEvent(QInputMethodEvent* event)
+void TypingInput::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty())
         _after_composed = true;
