@@ -172,6 +172,45 @@ private slots:
         QCOMPARE(g.model.total_chars(), 0);
     }
 
+    void a_paused_game_stands_still_and_its_time_stops()
+    {
+        CascadeRun<> g("ab ab ab");
+        g.model.pause();  // no game: nothing to pause
+        QVERIFY(!g.model.paused());
+        g.model.start(1);
+        g.model.spawn_word(g.width, g.height);
+        g.tick(3);
+        g.clock.advance(10);
+        const double y = g.word(0).y;
+
+        g.model.pause();
+        QVERIFY(g.model.paused());
+        QVERIFY(g.model.running());
+        g.clock.advance(500);
+        QVERIFY(!g.tick(5).ran);
+        QVERIFY(!g.model.schedule_spawn(g.width, g.height));
+        QCOMPARE(g.key("a").verdict, Verdict::Ignored);
+        QCOMPARE(g.word(0).y, y);
+        QCOMPARE(g.model.words().size(), std::size_t(1));
+        QCOMPARE(g.model.total_chars(), 0);
+        QCOMPARE(g.model.elapsed(), 10.0);
+
+        g.model.resume();
+        QVERIFY(!g.model.paused());
+        g.clock.advance(2);
+        QCOMPARE(g.model.elapsed(), 12.0);
+        QVERIFY(g.tick().ran);
+        QVERIFY(g.word(0).y > y);
+        QCOMPARE(g.key("a").verdict, Verdict::Taken);
+
+        // A new game starts unpaused, with its own time.
+        g.model.pause();
+        g.model.start(1);
+        QVERIFY(!g.model.paused());
+        g.clock.advance(1);
+        QCOMPARE(g.model.elapsed(), 1.0);
+    }
+
     void score_is_length_times_ten_times_level_before_the_catch()
     {
         CascadeRun<> g("maison maison");

@@ -10,6 +10,7 @@
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/virtual_keyboard.h"
 #include "ui/window/sidebar.h"
+#include "ui/cascade/cascade_game.h"
 #include "typing.h"
 #include "ui/pages/lesson_selector.h"
 #include "ui/practice/practice_frame.h"
@@ -409,6 +410,42 @@ private slots:
         QCOMPARE(practice->fs_btn->shown_background(), app.color("surface2"));
         if (page == "lessons")
             QVERIFY(lessons->_left_pane->isVisible());
+    }
+
+    void a_game_waits_while_another_page_is_shown()
+    {
+        Program p;
+        ClavoraApp& app = p.start();
+        app.setWindowState(Qt::WindowNoState);
+        app.resize(1400, 850);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* game = dynamic_cast<CascadeGame*>(app.pages.value("cascade"));
+        QVERIFY(game);
+        app.show_page("cascade");
+        game->launch_btn->click();
+        QTRY_VERIFY(!game->model().words().empty() && game->model().words().front().y > 61.0);
+        p.clock.advance(10);
+
+        app.show_page("home");
+        QVERIFY(!game->_after_id->isActive());
+        QVERIFY(!game->_spawn_id->isActive());
+        const double y = game->model().words().front().y;
+        const std::size_t words = game->model().words().size();
+        QTest::qWait(300);  // about nine ticks, had the loop gone on
+        p.clock.advance(600);
+        QCOMPARE(game->model().words().front().y, y);
+        QCOMPARE(game->model().words().size(), words);
+        QCOMPARE(game->model().lives(), 3);
+
+        // Back on the page, the game goes on where it was; the time away does not count.
+        app.show_page("cascade");
+        QVERIFY(game->model().running());
+        QVERIFY(game->_after_id->isActive());
+        QVERIFY(game->_spawn_id->isActive());
+        QTRY_VERIFY(game->model().words().front().y > y);
+        QCOMPARE(game->model().elapsed(), 10.0);
+        QTRY_COMPARE(QGuiApplication::focusObject(), game->entry);
     }
 
     void closing_writes_the_configuration_even_when_nothing_changed()

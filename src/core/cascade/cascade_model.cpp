@@ -75,6 +75,8 @@ void CascadeModel::start(int start_level)
     _total_chars = 0;
     _correct_chars = 0;
     _start_time = _clock.now();
+    _paused_at.reset();
+    _paused_total = 0.0;
     _words.clear();
     _pool_idx = 0;
     _running = true;
@@ -84,6 +86,21 @@ void CascadeModel::reset()
 {
     _words.clear();
     _running = false;
+    _paused_at.reset();
+}
+
+void CascadeModel::pause()
+{
+    if (_running && !_paused_at)
+        _paused_at = _clock.now();
+}
+
+void CascadeModel::resume()
+{
+    if (!_paused_at)
+        return;
+    _paused_total += _clock.now() - *_paused_at;
+    _paused_at.reset();
 }
 
 std::optional<std::size_t> CascadeModel::_lowest(
@@ -106,7 +123,7 @@ std::optional<std::size_t> CascadeModel::_target() const
 TickOutcome CascadeModel::game_loop(DisplayList& canvas, int width, int height)
 {
     TickOutcome outcome;
-    if (!_running)
+    if (!_running || _paused_at)
         return outcome;
     outcome.ran = true;
     (void)width;
@@ -172,7 +189,7 @@ bool CascadeModel::_word_missed()
 
 bool CascadeModel::schedule_spawn(int width, int height)
 {
-    if (!_running)
+    if (!_running || _paused_at)
         return false;
     const auto falling = std::count_if(_words.begin(), _words.end(),
                                        [](const FallingWord& w) { return !w.exploding; });
@@ -223,7 +240,8 @@ void CascadeModel::spawn_word(int width, int height)
 CascadeKeyOutcome CascadeModel::on_key(const QString& ch, const QString& key_name)
 {
     CascadeKeyOutcome outcome;
-    if (ch.isEmpty() || is_control_text(ch) || ignored_key_names().contains(key_name) || !_running)
+    if (ch.isEmpty() || is_control_text(ch) || ignored_key_names().contains(key_name) || !_running
+        || _paused_at)
         return outcome;
     ++_total_chars;
     const std::optional<std::size_t> receiver = _lowest(
@@ -292,7 +310,9 @@ QString CascadeModel::final_accuracy() const
 
 double CascadeModel::elapsed() const
 {
-    return _start_time ? _clock.now() - *_start_time : 0.0;
+    if (!_start_time)
+        return 0.0;
+    return _paused_at.value_or(_clock.now()) - *_start_time - _paused_total;
 }
 
 } // namespace clavora

@@ -64,6 +64,11 @@ public:
     void start(int start_level);
     // Ends the game where it is (the Stop button).
     void stop() { _running = false; }
+    // The game goes out of sight (another page is shown): nothing falls, spawns or counts as
+    // playing time until `resume`. Both do nothing when they do not apply.
+    void pause();
+    void resume();
+    bool paused() const { return _paused_at.has_value(); }
 
     // One tick of a play area `width` x `height`: the `word` and `particle` layers of `canvas`
     // are redrawn, words move, and missed words cost lives.
@@ -83,7 +88,7 @@ public:
     HudTexts hud() const;
     // Keys that advanced a word over keys counted, with one decimal and "%" (game-over screen).
     QString final_accuracy() const;
-    // Seconds since the start of the game; 0 before the first game.
+    // Seconds played since the start of the game, paused time left out; 0 before the first game.
     double elapsed() const;
 
     bool running() const { return _running; }
@@ -128,6 +133,8 @@ private:
     int _total_chars = 0;
     int _correct_chars = 0;
     std::optional<double> _start_time;
+    std::optional<double> _paused_at;
+    double _paused_total = 0.0;
     std::optional<Lesson> _preset_lesson;
     std::vector<Lesson> _lessons_ref;
 };

@@ -272,8 +272,40 @@ void CascadeGame::resizeEvent(QResizeEvent* event)
 void CascadeGame::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    _resume();
     if (_model.running())
         entry->setFocus(Qt::OtherFocusReason);
+}
+
+void CascadeGame::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    _pause();
+}
+
+void CascadeGame::_pause()
+{
+    // Nobody can type on a page out of sight: words must not fall and lives not run out there.
+    if (!_model.running() || _model.paused())
+        return;
+    _model.pause();
+    _after_id->stop();
+    _spawn_left_ms = _spawn_id->isActive() ? _spawn_id->remainingTime() : -1;
+    _spawn_id->stop();
+    if (_flash_window)
+        _flash_window->close();
+}
+
+void CascadeGame::_resume()
+{
+    if (!_model.paused())
+        return;
+    _model.resume();
+    _after_id->start(TICK);
+    // The next word comes when it was due, counting only the time the game was in sight.
+    if (_spawn_left_ms >= 0)
+        _spawn_id->start(_spawn_left_ms);
+    _spawn_left_ms = -1;
 }
 
 bool CascadeGame::eventFilter(QObject* watched, QEvent* event)

@@ -82,6 +82,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,6 +92,8 @@ private:
     void _build_splash();
     void _set_entry_bg(const QString& color_name);
     void _flash_ground();
+    void _pause();
+    void _resume();
     WordFont _word_font() const;
     bool _anim_each_answer() const;
     QColor _color(const QString& name) const { return app->color(name); }
@@ -100,6 +103,7 @@ private:
     QTimer* _entry_flash = nullptr;
     QTimer* _game_over_timer = nullptr;
     int _ground_flashes = 0;
+    int _spawn_left_ms = -1;  // time the spawn timer still had when the game was paused
 };
 
 } // namespace clavora
