@@ -412,6 +412,45 @@ private slots:
             QVERIFY(lessons->_left_pane->isVisible());
     }
 
+    void the_game_button_shows_full_screen_however_the_mode_changes()
+    {
+        Program p;
+        ClavoraApp& app = p.start();
+        app.setWindowState(Qt::WindowNoState);
+        app.resize(1400, 850);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); };
+        auto* game = dynamic_cast<CascadeGame*>(app.pages.value("cascade"));
+        QVERIFY(game);
+        auto shows_full_screen = [&](bool on) {
+            return game->fs_btn->text() == (on ? QStringLiteral("✕") : QStringLiteral("⛶"))
+                && game->fs_btn->shown_background() == app.color(on ? "accent" : "surface2");
+        };
+
+        // On with the game's own button, off by leaving through the game-over screen.
+        app.show_page("cascade");
+        click(game->launch_btn);
+        click(game->fs_btn);
+        QVERIFY(app.fullscreen());
+        QVERIFY(shows_full_screen(true));
+        click(game->stop_btn);
+        click(game->_game_over_frame->findChild<FlatButton*>("home_btn"));
+        QCOMPARE(app.current_page, std::optional<QString>("home"));
+        QVERIFY(app.sidebar->isVisible());
+        QVERIFY(shows_full_screen(false));
+        app.show_page("cascade");
+        QVERIFY(shows_full_screen(false));
+
+        // On and off from the practice screen while the game waits in the background.
+        app.show_page("free");
+        auto* practice = dynamic_cast<PracticeFrame*>(app.pages.value("free"));
+        click(practice->fs_btn);
+        QVERIFY(shows_full_screen(true));
+        click(practice->fs_btn);
+        QVERIFY(shows_full_screen(false));
+    }
+
     void a_game_waits_while_another_page_is_shown()
     {
         Program p;

@@ -223,6 +223,17 @@ void CascadeGame::_draw_ground()
 void CascadeGame::_toggle_fullscreen()
 {
     app->toggle_fullscreen_practice();
+    _show_fullscreen_state();
+}
+
+void CascadeGame::fullscreen_changed()
+{
+    // The mode also ends without this page's button: a page change ends it.
+    _show_fullscreen_state();
+}
+
+void CascadeGame::_show_fullscreen_state()
+{
     if (app->fullscreen())
         fs_btn->config({.text = QStringLiteral("✕"), .bg = _color(QStringLiteral("accent")), .fg = QColor(Qt::white)});
     else

@@ -37,6 +37,7 @@ public:
     ~CascadeGame() override;
 
     void set_lesson(const Lesson& lesson) override;
+    void fullscreen_changed() override;
     QString _level_label(int level) const { return level_label(level); }
 
     void _start();
@@ -92,6 +93,7 @@ private:
     void _build_splash();
     void _set_entry_bg(const QString& color_name);
     void _flash_ground();
+    void _show_fullscreen_state();
     void _pause();
     void _resume();
     WordFont _word_font() const;

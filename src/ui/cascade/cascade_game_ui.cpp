@@ -73,6 +73,7 @@ void CascadeGame::_build_ui()
         pad->addWidget(b);
         top_row->addLayout(pad);
     }
+    _show_fullscreen_state();  // a page built while the mode is on
     root->addWidget(top);
 
     // Play area.
