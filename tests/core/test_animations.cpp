@@ -62,6 +62,27 @@ private slots:
         QCOMPARE(get_animation_list(dir.filePath("missing")).size(), std::size_t(5));
     }
 
+    void links_are_listed_only_when_they_stay_in_the_folder()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath("gifs");
+        QVERIFY(QDir(root.path()).mkpath("gifs/sub"));
+        touch(folder + "/a.gif");
+        touch(folder + "/sub/inner.gif");
+        touch(root.filePath("outside.gif"));
+        QVERIFY(QFile::link(folder + "/a.gif", folder + "/in.gif"));
+        QVERIFY(QFile::link("a.gif", folder + "/relative.gif"));
+        QVERIFY(QFile::link(root.filePath("outside.gif"), folder + "/out.gif"));
+        QVERIFY(QFile::link(folder + "/sub/inner.gif", folder + "/down.gif"));
+        QVERIFY(QFile::link(folder + "/gone.gif", folder + "/dangling.gif"));
+
+        const QStringList listed = keys_after_builtins(folder);
+        QCOMPARE(listed, (QStringList{"[GIF] a.gif", "[GIF] in.gif", "[GIF] relative.gif"}));
+        // What is listed plays; what is not would only have given the fireworks.
+        for (const QString& key : listed)
+            QVERIFY2(resolve_animation(key, folder).endsWith(key.mid(6)), qPrintable(key));
+    }
+
     void resolution_stays_inside_the_folder_data()
     {
         QTest::addColumn<QString>("key");

@@ -12,13 +12,25 @@ namespace clavora {
 
 namespace {
 
+// Whether the file, links followed, is a regular file lying in the folder itself (given by its
+// canonical path): a link that leads elsewhere would only play the fireworks.
+bool lies_in_folder(const QFileInfo& info, const QString& canonical_folder)
+{
+    if (!info.isFile() || canonical_folder.isEmpty())
+        return false;
+    const QString target = info.canonicalFilePath();
+    return !target.isEmpty() && QFileInfo(target).absolutePath() == canonical_folder;
+}
+
 // Names of the folder's regular files with this ending, in code point order.
 QStringList gif_files(const QDir& dir, const QString& ending)
 {
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
     QStringList names;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
         const QString name = info.fileName();
-        if (name.startsWith(QLatin1Char('.')) || !name.endsWith(ending, Qt::CaseSensitive) || !info.isFile())
+        if (name.startsWith(QLatin1Char('.')) || !name.endsWith(ending, Qt::CaseSensitive)
+            || !lies_in_folder(info, folder))
             continue;
         names << name;
     }
@@ -69,12 +81,7 @@ QString resolve_animation(const QString& name, const std::optional<QString>& cus
         || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file.contains(QChar(0)))
         return fireworks;
     const QString path = QDir(*custom_dir).filePath(file);
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return fireworks;
-    const QString folder = QFileInfo(*custom_dir).canonicalFilePath();
-    const QString target = QFileInfo(info.canonicalFilePath()).absolutePath();
-    if (folder.isEmpty() || target != folder)
+    if (!lies_in_folder(QFileInfo(path), QFileInfo(*custom_dir).canonicalFilePath()))
         return fireworks;
     return path;
 }

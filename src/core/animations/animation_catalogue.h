@@ -12,7 +12,8 @@ namespace clavora {
 inline constexpr const char* GIF_KEY_PREFIX = "[GIF] ";
 
 // (key, label) pairs: the five built-ins with translated labels, then the ".gif" files of the
-// folder sorted by code point, then its ".GIF" files. Hidden files and sub-folders are left out.
+// folder sorted by code point, then its ".GIF" files. Hidden files, sub-folders and links that
+// lead out of the folder are left out.
 std::vector<std::pair<QString, QString>> get_animation_list(const std::optional<QString>& custom_dir);
 
 // A built-in key, or the path of a GIF file that lies in the folder; anything else (an unknown
