@@ -4,13 +4,14 @@
 #include "gif_writer.h"
 #include "temp_home.h"
 #include "test_app.h"
+#include "core/animations/animation_catalogue.h"
 #include "ui/animations/animation_window.h"
+#include "ui/animations/gif_loader.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/window/clavora_app.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,20 +168,105 @@ private slots:
         QVERIFY(bad->canvas->list().with_tag("gif").empty());
     }
 
-    void closing_while_a_big_gif_decodes_drops_the_work()
+    void a_big_gif_shows_its_caption_and_first_frame_at_once()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write_gif(dir.filePath("big.gif"), 1600, 1000,
+                          {{Qt::red, 4}, {Qt::blue, 4, QRect(0, 0, 8, 8)}, {Qt::green, 4, QRect(8, 0, 8, 8)}}));
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] big.gif", dir.path());
+        QVERIFY(overlay);
+        // No turn of the event loop since the launch: the first frame is there, at display size.
+        QVERIFY(!overlay->gif_frames().isEmpty());
+        const auto [fw, fh] = gif_display_size(1600, 1000, 800, 600);
+        QCOMPARE(overlay->gif_frames().front().size(), QSize(fw, fh));
+        QCOMPARE(overlay->canvas->list().with_tag("gif").size(), std::size_t(1));
+        const QImage shot = overlay->canvas->grab().toImage();
+        if (qEnvironmentVariableIsSet("CLAVORA_SAVE_GRABS"))
+            shot.save(QStringLiteral("/tmp/overlay_big_gif.png"));
+        QCOMPARE(shot.pixelColor(400, 320 + fh / 4), QColor(Qt::red));
+        // The caption is drawn in its own colour above the picture.
+        const QColor caption_colour = w.app.color("accent2");
+        int caption_pixels = 0;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                caption_pixels += shot.pixelColor(x, y) == caption_colour;
+        QVERIFY(caption_pixels > 0);
+        QTRY_VERIFY(overlay->gif_complete());
+        QCOMPARE(overlay->gif_frames().size(), 3);
+    }
+
+    void a_long_gif_of_large_frames_keeps_a_bounded_part_of_it_spread_over_the_file()
+    {
+        // Three hundred frames of 1200 x 750, 20 ms each: the first paints the whole picture,
+        // each of the others one more 4-pixel square along the top, so a frame shows its index.
+        QTemporaryDir dir;
+        QList<GifFrame> frames{{Qt::blue, 2}};
+        for (int i = 1; i < 300; ++i)
+            frames << GifFrame{Qt::red, 2, QRect(4 * i, 0, 4, 4)};
+        QVERIFY(write_gif(dir.filePath("long.gif"), 1200, 750, frames));
+        const auto painted_up_to = [](const QImage& frame) {
+            int i = 0;
+            while (i + 1 < 300 && frame.pixelColor(4 * (i + 1) + 1, 1) == QColor(Qt::red))
+                ++i;
+            return i;
+        };
+
+        GifLoader loader(dir.filePath("long.gif"), QSize(1280, 900));  // frames shown at full size
+        QVERIFY(loader.error().isEmpty());
+        loader.read_on(INT64_MAX);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.timeline().complete(), 60000);
+        QVERIFY(loader.error().isEmpty());
+
+        const auto& kept = loader.timeline().kept();
+        qint64 bytes = 0;
+        for (const auto& slot : kept)
+            bytes += slot.frame.sizeInBytes();
+        QVERIFY2(bytes <= MAX_GIF_BYTES, qPrintable(QString::number(bytes)));
+        QVERIFY(kept.size() > 10 && kept.size() < 300);
+        // The frames kept come from the whole file, evenly, and each shows for as long as the
+        // frames it stands for: the file's 6 seconds keep their length.
+        QCOMPARE(loader.timeline().end_ms(), std::int64_t(6000));
+        const int step = int(loader.timeline().stride()) * 20;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            QCOMPARE(kept[k].start_ms, std::int64_t(k) * step);
+            QCOMPARE(kept[k].frame.size(), QSize(1200, 750));
+            QCOMPARE(painted_up_to(kept[k].frame), int(kept[k].start_ms / 20));
+        }
+        QVERIFY(kept.back().start_ms + step >= 6000);
+    }
+
+    void a_gif_longer_than_the_overlay_is_read_no_further_than_it_can_show()
     {
         QTemporaryDir dir;
         QList<GifFrame> frames;
-        for (int i = 0; i < 40; ++i)
-            frames << GifFrame{i % 2 ? Qt::red : Qt::blue, 4};
+        for (int i = 0; i < 200; ++i)
+            frames << GifFrame{i % 2 ? Qt::red : Qt::blue, 10, QRect(0, 0, 8, 8)};  // 20 seconds
+        QVERIFY(write_gif(dir.filePath("slow.gif"), 300, 200, frames));
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] slow.gif", dir.path());
+        QVERIFY(overlay);
+        QTRY_VERIFY(overlay->gif_complete());
+        int shown_ms = 0;
+        for (int d : overlay->gif_durations())
+            shown_ms += d;
+        QVERIFY(shown_ms >= AnimationWindow::AUTO_CLOSE_MS);
+        QVERIFY(shown_ms <= AnimationWindow::AUTO_CLOSE_MS + 300);
+    }
+
+    void closing_while_a_big_gif_is_read_drops_the_work()
+    {
+        QTemporaryDir dir;
+        QList<GifFrame> frames{{Qt::blue, 4}};
+        for (int i = 1; i < 40; ++i)
+            frames << GifFrame{i % 2 ? Qt::red : Qt::blue, 4, QRect(0, 0, 16, 16)};
         QVERIFY(write_gif(dir.filePath("big.gif"), 1200, 900, frames));
         Window w;
         QPointer<AnimationWindow> overlay = w.launch("[GIF] big.gif", dir.path());
         QVERIFY(overlay);
         QTest::mouseClick(overlay->canvas, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!overlay);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        QTest::qWait(50);  // a read that was due must find nothing to do
         QVERIFY(w.overlays().isEmpty());
     }
 

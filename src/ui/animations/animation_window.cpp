@@ -184,59 +184,84 @@ void AnimationWindow::_anim_gif(const QString& path)
                       H / 2 - 30, 12, app->color(QStringLiteral("text_dim")));
         return;
     }
-    // A long file would not be decoded within the overlay's five seconds: frames play as they
-    // arrive, and the file loops once all of them are there.
-    _loader = std::make_unique<GifLoader>(
-        path, QSize(W, H), [this](QImage image, int duration) { _gif_frame(std::move(image), duration); },
-        [this](const QString& error) { _gif_done(error); });
-}
-
-void AnimationWindow::_gif_frame(QImage image, int duration)
-{
-    _gif_frames << std::move(image);
-    _gif_durations << duration;
-    if (_gif_frames.size() == 1) {
-        _gif_idx = 0;
-        canvas->images().insert(GIF_TAG, _gif_frames.front());
-        canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
-        canvas->update();
-        _gif_step();
-    } else if (_gif_waiting) {
-        _gif_step();
-    }
-}
-
-void AnimationWindow::_gif_done(const QString& error)
-{
-    _gif_complete = true;
-    if (!error.isEmpty()) {
-        // Frames read before the damage are not shown.
-        _gif_frames.clear();
-        _gif_durations.clear();
-        canvas->list().remove_tag(GIF_TAG);
-        canvas->images().remove(GIF_TAG);
-        _show_message(fill(_("Erreur GIF :\n{error}"), {{QStringLiteral("error"), error}}), H / 2, 11,
-                      app->color(QStringLiteral("error")));
+    // The first frame shows at once, under the caption; the others are read while it plays.
+    _loader = std::make_unique<GifLoader>(path, QSize(W, H));
+    if (!_loader->error().isEmpty()) {
+        _gif_error(_loader->error());
         return;
     }
-    if (_gif_waiting)
-        _gif_step();
+    _gif_idx = 0;
+    canvas->images().insert(GIF_TAG, _loader->timeline().kept().front().frame);
+    canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
+    canvas->update();
+    _loader->on_progress = [this] {
+        if (_gif_waiting)
+            _gif_step();
+    };
+    _loader->on_error = [this] { _gif_error(_loader->error()); };
+    _gif_clock.start();
+    // Nothing the file holds past the overlay's life could show.
+    _loader->read_on(_gif_position() + AUTO_CLOSE_MS);
+    _gif_step();
+}
+
+std::int64_t AnimationWindow::_gif_position() const
+{
+    // The first step moves straight on to the second frame: playback stands one first frame
+    // ahead of the clock.
+    return (_gif_clock.isValid() ? _gif_clock.elapsed() : 0) + (_loader ? _loader->first_duration() : 0);
+}
+
+QList<QImage> AnimationWindow::gif_frames() const
+{
+    QList<QImage> out;
+    if (_loader)
+        for (const auto& slot : _loader->timeline().kept())
+            out << slot.frame;
+    return out;
+}
+
+QList<int> AnimationWindow::gif_durations() const
+{
+    QList<int> out;
+    if (_loader)
+        for (const auto& slot : _loader->timeline().kept())
+            out << slot.duration_ms;
+    return out;
+}
+
+bool AnimationWindow::gif_complete() const
+{
+    return _loader && (_loader->timeline().complete() || !_loader->error().isEmpty());
+}
+
+void AnimationWindow::_gif_error(const QString& error)
+{
+    // Frames read before the damage are not shown.
+    _gif_waiting = false;
+    canvas->list().remove_tag(GIF_TAG);
+    canvas->images().remove(GIF_TAG);
+    _show_message(fill(_("Erreur GIF :\n{error}"), {{QStringLiteral("error"), error}}), H / 2, 11,
+                  app->color(QStringLiteral("error")));
 }
 
 void AnimationWindow::_gif_step()
 {
     _gif_waiting = false;
-    if (!_running || _gif_frames.isEmpty())
+    if (!_running || !_loader || _loader->timeline().kept().empty())
         return;
-    const int next = _gif_idx + 1;
-    if (next >= _gif_frames.size() && !_gif_complete) {
-        _gif_waiting = true;
-        return;
-    }
-    _gif_idx = next % _gif_frames.size();
-    canvas->images().insert(GIF_TAG, _gif_frames[_gif_idx]);
+    const GifLoader::Timeline& timeline = _loader->timeline();
+    const std::int64_t position = _gif_position();
+    const int shown = int(timeline.at(position));
+    // Thinning out a long file renumbers the frames kept: the image is put back every time.
+    _gif_idx = shown;
+    canvas->images().insert(GIF_TAG, timeline.kept()[std::size_t(shown)].frame);
     canvas->update();
-    _schedule(_gif_durations[_gif_idx], [this] { _gif_step(); });
+    const std::int64_t wait = timeline.until_next(position);
+    if (wait < 0)
+        _gif_waiting = true;
+    else
+        _schedule(int(wait), [this] { _gif_step(); });
 }
 
 void launch_animation(QWidget* parent, AppContext* app, const QString& anim_name,

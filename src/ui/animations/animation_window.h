@@ -2,12 +2,14 @@
 
 #include "core/animations/builtin_animations.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +45,11 @@ public:
     // The caption drawn at the start, and the animation playing (none for a GIF).
     QString caption() const { return _caption; }
     const BuiltinAnimation* animation() const { return _animation.get(); }
-    const QList<QImage>& gif_frames() const { return _gif_frames; }
-    bool gif_complete() const { return _gif_complete; }
+    // The GIF frames kept so far, in file order, with how long each shows.
+    QList<QImage> gif_frames() const;
+    QList<int> gif_durations() const;
+    // Every frame that can show has been read.
+    bool gif_complete() const;
     int gif_index() const { return _gif_idx; }
 
     void _close();
@@ -58,8 +63,8 @@ private:
     void _take_size();
     void _builtin_step();
     void _anim_gif(const QString& path);
-    void _gif_frame(QImage image, int duration);
-    void _gif_done(const QString& error);
+    void _gif_error(const QString& error);
+    std::int64_t _gif_position() const;
     void _gif_step();
     void _show_message(const QString& text, int y, int size, const QColor& colour);
 
@@ -68,12 +73,10 @@ private:
     QString _caption;
     Random& _rng;
     std::unique_ptr<BuiltinAnimation> _animation;
-    std::unique_ptr<GifLoader> _loader;
-    QList<QImage> _gif_frames;
-    QList<int> _gif_durations;
+    std::unique_ptr<GifLoader> _loader;  // the GIF's frames, as far as they are read
+    QElapsedTimer _gif_clock;             // since the first frame showed
     int _gif_idx = 0;
-    bool _gif_complete = false;  // every frame of the file has arrived
-    bool _gif_waiting = false;   // the next frame is due but still being decoded
+    bool _gif_waiting = false;  // the next frame is due but not read yet
 };
 
 // Resolves the key, finds the top-level window above `parent` (or above the application's own

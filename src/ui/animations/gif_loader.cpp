@@ -3,88 +3,119 @@
 #include "core/animations/animation_catalogue.h"
 #include "ui/common/logo_image.h"
 
-#include <QImageReader>
-#include <QMetaObject>
-#include <QCoreApplication>
-#include <QThreadPool>
+#include <exception>
 
 namespace clavora {
+
+namespace {
+
+// What a frame without a duration of its own lasts.
+constexpr int DEFAULT_FRAME_MS = 80;
+
+} // namespace
 
 bool gif_supported()
 {
     return QImageReader::supportedImageFormats().contains("gif");
 }
 
-GifFrames decode_gif(const QString& path, QSize overlay, const std::atomic<bool>* cancelled,
-                     const std::function<void(QImage, int)>& on_frame)
+GifLoader::GifLoader(const QString& path, QSize overlay) : _reader(path, "gif"), _overlay(overlay)
 {
-    GifFrames out;
-    QImageReader reader(path, "gif");
-    const int count = std::max(0, reader.imageCount());
-    for (int i = 0; count == 0 || i < count; ++i) {
-        if (cancelled && cancelled->load())
-            return {};
-        QImage frame;
-        if (!reader.read(&frame)) {
-            // The end of a file whose frame count was unknown, or a damaged frame.
-            if (count == 0 && i > 0 && reader.error() == QImageReader::UnknownError)
-                break;
-            out = {};
-            out.error = reader.errorString();
-            return out;
-        }
-        const int delay = reader.nextImageDelay();
-        QImage scaled;
-        try {
-            const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const auto [w, h] = gif_display_size(rgba.width(), rgba.height(), overlay.width(), overlay.height());
-            scaled = QSize(w, h) == rgba.size() ? rgba : scale_lanczos(rgba, QSize(w, h));
-        } catch (const std::exception& e) {
-            out = {};
-            out.error = QString::fromUtf8(e.what());
-            return out;
-        }
-        if (on_frame) {
-            on_frame(std::move(scaled), delay > 0 ? delay : 80);
-        } else {
-            out.images << std::move(scaled);
-            out.durations << (delay > 0 ? delay : 80);
-        }
-        if (count == 0 && !reader.canRead())
-            break;
-    }
-    return out;
-}
+    _timer.setSingleShot(true);
+    _timer.setInterval(0);
+    QObject::connect(&_timer, &QTimer::timeout, [this] { _read_next(); });
 
-GifLoader::GifLoader(const QString& path, QSize overlay, Frame frame, Done done)
-    : cancelled_(std::make_shared<std::atomic<bool>>(false))
-{
-    // Results travel through the application object, which outlives every overlay; the flag,
-    // set and read on the GUI thread, tells whether the overlay still wants them.
-    QObject* target = QCoreApplication::instance();
-    auto cancelled = cancelled_;
-    QThreadPool::globalInstance()->start([=] {
-        auto hand_over = [&](QImage image, int duration) {
-            if (cancelled->load())
-                return;
-            QMetaObject::invokeMethod(target, [=, image = std::move(image)]() mutable {
-                if (!cancelled->load())
-                    frame(std::move(image), duration);
-            }, Qt::QueuedConnection);
-        };
-        const GifFrames result = decode_gif(path, overlay, cancelled.get(), hand_over);
-        if (cancelled->load())
-            return;
-        QMetaObject::invokeMethod(target, [=, error = result.error] {
-            if (!cancelled->load())
-                done(error);
-        }, Qt::QueuedConnection);
-    });
+    QImage frame;
+    int duration = 0;
+    if (!_read_frame(frame, duration))
+        return;
+    QImage first = _scaled(frame);
+    if (!_error.isEmpty())
+        return;
+    _timeline = Timeline(gif_frame_budget(first.sizeInBytes()));
+    _timeline.keep(std::move(first), duration);
+    _first_duration = duration;
 }
 
 GifLoader::~GifLoader()
 {
-    cancelled_->store(true);
+    stop();
+}
+
+void GifLoader::read_on(std::int64_t horizon_ms)
+{
+    if (!_error.isEmpty() || _timeline.kept().empty())
+        return;
+    _timeline.set_horizon(horizon_ms);
+    if (!_timeline.complete())
+        _timer.start();
+}
+
+void GifLoader::stop()
+{
+    _timer.stop();
+    on_progress = nullptr;
+    on_error = nullptr;
+}
+
+bool GifLoader::_read_frame(QImage& frame, int& duration)
+{
+    // Asking for the number of frames would read the whole file first: a long one is read as a
+    // stream instead, and ends where no further frame can be read.
+    if (!_reader.read(&frame)) {
+        _fail(_reader.errorString());
+        return false;
+    }
+    const int delay = _reader.nextImageDelay();
+    duration = delay > 0 ? delay : DEFAULT_FRAME_MS;
+    return true;
+}
+
+QImage GifLoader::_scaled(const QImage& frame)
+{
+    try {
+        const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto [w, h] = gif_display_size(rgba.width(), rgba.height(), _overlay.width(), _overlay.height());
+        return QSize(w, h) == rgba.size() ? rgba : scale_lanczos(rgba, QSize(w, h));
+    } catch (const std::exception& e) {
+        _fail(QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+void GifLoader::_fail(const QString& error)
+{
+    _error = error.isEmpty() ? QStringLiteral("?") : error;
+    _timeline = Timeline(MAX_GIF_FRAMES);
+    _timer.stop();
+    if (on_error)
+        on_error();
+}
+
+void GifLoader::_read_next()
+{
+    if (_timeline.complete())
+        return;
+    if (!_reader.canRead()) {
+        _timeline.finish();
+    } else {
+        QImage frame;
+        int duration = 0;
+        if (!_read_frame(frame, duration))
+            return;
+        if (_timeline.wants()) {
+            QImage scaled = _scaled(frame);
+            if (!_error.isEmpty())
+                return;
+            _timeline.keep(std::move(scaled), duration);
+        } else {
+            _timeline.pass(duration);
+        }
+    }
+    if (!_timeline.complete())
+        _timer.start();
+    if (on_progress)
+        on_progress();
 }
 
 } // namespace clavora

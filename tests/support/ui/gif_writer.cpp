@@ -63,18 +63,19 @@ QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
     // Loop for ever.
     out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (const GifFrame& f : frames) {
-        out.append("\x21\xf9\x04\x00", 4);
+        const QRect area = f.area.isEmpty() ? QRect(0, 0, width, height) : f.area;
+        out.append("\x21\xf9\x04\x04", 4);  // disposal: leave the frame in place
         put16(out, f.delay_cs);
         out.append(char(0));
         out.append(char(0));
         out.append(char(0x2c));
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, width);
-        put16(out, height);
+        put16(out, area.x());
+        put16(out, area.y());
+        put16(out, area.width());
+        put16(out, area.height());
         out.append(char(0));
         out.append(char(2));  // minimum code size
-        const QByteArray data = pixel_codes(width * height, int(palette.indexOf(f.color)));
+        const QByteArray data = pixel_codes(area.width() * area.height(), int(palette.indexOf(f.color)));
         for (qsizetype at = 0; at < data.size(); at += 255) {
             const QByteArray block = data.mid(at, 255);
             out.append(char(block.size()));
