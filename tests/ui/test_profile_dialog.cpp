@@ -174,8 +174,8 @@ private slots:
         dialog.create_button->click();
         dialog.combo->setCurrentIndex(dialog.combo->findText(QStringLiteral("Standard")));
         dialog.select_button->click();
-        set_language(QStringLiteral("fr"));
         set_locale_dir(QString());
+        set_language(QStringLiteral("fr"));
 
         QCOMPARE(shown, (QStringList{"Bea", "Standard"}));
         QCOMPARE(current, QStringLiteral("Standard"));
