@@ -14,6 +14,8 @@ install(FILES data/${CLAVORA_DESKTOP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DAT
 install(FILES data/${CLAVORA_DESKTOP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/${CLAVORA_DESKTOP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The licence in Debian's machine-readable form, where packages keep it.
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/clavora)
 foreach(size 16 32 48 64 128 256)
   install(FILES data/icons/${size}x${size}/${CLAVORA_DESKTOP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -29,8 +31,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its platform plugin at run time, which the library scan cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+# Qt loads its platform plugin at run time, which the library scan cannot see; nor can it see the
+# fonts the interface draws with: DejaVu for text and symbols such as ⌨, Noto Color Emoji for the
+# icons of the sidebar and the titles (without it each is an empty box), Noto Sans Symbols (in the
+# Noto core fonts) for the few symbols neither has, such as ⛶.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-noto-color-emoji, fonts-noto-core")
 # The toolkit's own dialogs (file and colour choosers) in the interface language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -28,8 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Catalogue catalogue(QStringList{path});
         // Texts the file holds are the likeliest to reach the library's lookup paths.
         const QList<QByteArray> pieces = bytes.split('\0');
-        for (qsizetype i = 0; i < pieces.size() && i < 64; ++i)
-            catalogue.translate(QString::fromUtf8(pieces[i]));
+        for (qsizetype i = 0; i < pieces.size() && i < 64; ++i) {
+            const QString piece = QString::fromUtf8(pieces[i]);
+            catalogue.translate(piece);
+            // The plural lookup runs the file's own plural formula.
+            for (const qint64 n : {0, 1, 2, 5, 11, 101, 2147483648LL})
+                catalogue.translate_plural(piece, piece, n);
+        }
         catalogue.translate(QStringLiteral("Leçons"));
     } catch (const std::exception&) {
         // Refusing a file is fine; crashing is not.

@@ -92,15 +92,22 @@ std::optional<QByteArray> loadable_catalogue(const QByteArray& bytes)
 
     QByteArray loadable = bytes;
     std::memset(loadable.data() + HASH_SIZE_AT, 0, 4);
-    // The library takes the plural formula from the first message's translation (the header).
+    // The library takes the plural formula from the first message's translation (the header),
+    // from "plural=" to the end of the line or the first ";". A long one loses its key.
     if (count > 0) {
         const std::uint64_t length = mo.word(translations), offset = mo.word(translations + 4);
         char* const header = loadable.data() + offset;
         static constexpr char KEY[] = "plural=";
         constexpr std::uint64_t KEY_LENGTH = sizeof KEY - 1;
-        for (std::uint64_t i = 0; i + KEY_LENGTH <= length; ++i)
-            if (std::memcmp(header + i, KEY, KEY_LENGTH) == 0)
+        for (std::uint64_t i = 0; i + KEY_LENGTH <= length; ++i) {
+            if (std::memcmp(header + i, KEY, KEY_LENGTH) != 0)
+                continue;
+            std::uint64_t end = i + KEY_LENGTH;
+            while (end < length && header[end] != ';' && header[end] != '\n' && header[end] != '\r')
+                ++end;
+            if (end - (i + KEY_LENGTH) > std::uint64_t(PLURAL_FORMULA_LIMIT))
                 header[i + KEY_LENGTH - 1] = '_';
+        }
     }
     return loadable;
 }

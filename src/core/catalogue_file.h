@@ -13,8 +13,12 @@ namespace clavora {
 //
 // The library trusts the file: a hash table of size 2 makes it divide by zero, and a deeply
 // nested plural formula in the header overflows its parser's stack. The copy returned therefore
-// has no hash table (the library then indexes the messages itself) and no plural formula (the
-// program never asks for plural forms).
+// has no hash table (the library then indexes the messages itself), and a plural formula longer
+// than PLURAL_FORMULA_LIMIT bytes is hidden from it (plurals then follow the English rule).
 std::optional<QByteArray> loadable_catalogue(const QByteArray& bytes);
+
+// The longest plural formula handed to the library. Real ones are well below it (the six-form
+// Arabic rule is under 90 bytes), and a formula this short cannot nest deep enough to hurt.
+inline constexpr int PLURAL_FORMULA_LIMIT = 256;
 
 } // namespace clavora

@@ -174,6 +174,12 @@ QString process_locale_name()
 #endif
 }
 
+// The source text for `n` things: French counts 0 and 1 as singular.
+QString source_form(const QString& singular, const QString& plural, qint64 n)
+{
+    return n > 1 ? plural : singular;
+}
+
 } // namespace
 
 // --- Catalogue -------------------------------------------------------------------------------
@@ -232,12 +238,33 @@ QString Catalogue::translate(const QString& source) const
     return source;
 }
 
+QString Catalogue::translate_plural(const QString& singular, const QString& plural, qint64 n) const
+{
+    // The library counts in int; a larger count keeps its last six digits, which is all any
+    // plural rule looks at beyond "more than one".
+    const int count = n < 0 ? 0 : n > 1'000'000 ? int(1'000'000 + n % 1'000'000) : int(n);
+    if (!singular.isEmpty()) {
+        const QByteArray id = singular.toUtf8();
+        for (const auto& messages : _chain) {
+            if (const char* text = messages->facet->get(messages->domain_id, nullptr, id.constData(), count))
+                return QString::fromUtf8(text);
+        }
+    }
+    return source_form(singular, plural, count);
+}
+
 // --- Installed language ----------------------------------------------------------------------
 
 QString _(const QString& source)
 {
     const auto& catalogue = state().catalogue;
     return catalogue ? catalogue->translate(source) : source;
+}
+
+QString _n(const QString& singular, const QString& plural, qint64 n)
+{
+    const auto& catalogue = state().catalogue;
+    return catalogue ? catalogue->translate_plural(singular, plural, n) : source_form(singular, plural, n);
 }
 
 QString FillValue::plain() const

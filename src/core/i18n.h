@@ -48,6 +48,10 @@ public:
 
     // The translation of `source`, or `source` itself when no catalogue of the chain holds it.
     QString translate(const QString& source) const;
+    // The form of a text about `n` things in the catalogue's language, chosen by the catalogue's
+    // plural rule; without an entry, `singular` or `plural` by the French rule (0 and 1 are
+    // singular), since the sources are French.
+    QString translate_plural(const QString& singular, const QString& plural, qint64 n) const;
     // The catalogue files of the chain, in lookup order; empty for the empty catalogue.
     const QStringList& files() const { return _files; }
     bool empty() const { return _files.isEmpty(); }
@@ -61,6 +65,11 @@ private:
 // The translation function: French source text in, text of the installed language out;
 // the source text itself when no catalogue holds it.
 QString _(const QString& source);
+
+// The translation function for a text that counts something: the French singular and plural
+// ("{n} session", "{n} sessions") in, the installed language's form for `n` out. The count is
+// filled in afterwards like any placeholder.
+QString _n(const QString& singular, const QString& plural, qint64 n);
 
 // The value of a named placeholder: a text, a whole number or a number with a fraction.
 class FillValue {

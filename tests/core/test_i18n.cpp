@@ -279,6 +279,89 @@ private slots:
         QCOMPARE(_(QStringLiteral("Texte sans traduction")), QStringLiteral("Texte sans traduction"));
     }
 
+    // A text that counts takes the form the language uses for the count, from the shipped
+    // catalogues; French says "0 essai", English "0 attempts". Without any catalogue the French
+    // source follows the French rule.
+    void counted_text_takes_the_form_of_the_count_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("locale_dir");
+        QTest::addColumn<QStringList>("endings");  // for 0, 1, 2 and 5 attempts
+        const QString shipped = QStringLiteral(CLAVORA_BUILD_DIR "/locale");
+        QTest::newRow("French") << "fr" << shipped << QStringList{"0 essai", "1 essai", "2 essais", "5 essais"};
+        QTest::newRow("French, no catalogue at all")
+            << "fr" << QStringLiteral(CLAVORA_TEST_LOCALE_DIR "/does-not-exist")
+            << QStringList{"0 essai", "1 essai", "2 essais", "5 essais"};
+        QTest::newRow("English") << "en" << shipped
+                                 << QStringList{"0 attempts", "1 attempt", "2 attempts", "5 attempts"};
+        QTest::newRow("German") << "de" << shipped
+                                << QStringList{"0 Versuche", "1 Versuch", "2 Versuche", "5 Versuche"};
+        QTest::newRow("Occitan counts like French")
+            << "oc" << shipped << QStringList{"0 temptativa", "1 temptativa", "2 temptativas", "5 temptativas"};
+        QTest::newRow("Italian") << "it" << shipped
+                                 << QStringList{"0 tentativi", "1 tentativo", "2 tentativi", "5 tentativi"};
+    }
+    void counted_text_takes_the_form_of_the_count()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, locale_dir);
+        QFETCH(QStringList, endings);
+        set_locale_dir(locale_dir);
+        set_language(code);
+        const QList<int> counts{0, 1, 2, 5};
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            const QString shown = fill(_n(QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai"),
+                                          QStringLiteral("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essais"),
+                                          counts[i]),
+                                       {{QStringLiteral("cpm"), 200}, {QStringLiteral("acc"), 97.5},
+                                        {QStringLiteral("attempts"), counts[i]}});
+            QVERIFY2(shown.endsWith(QStringLiteral("  •  ") + endings[i]), qPrintable(shown));
+        }
+    }
+
+    // Texts the sources carry without accents read as written French once French is installed,
+    // as the interface installs it (the system's language, or the setting).
+    void french_catalogue_restores_the_accents_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("French chosen") << "fr" << QStringList{};
+        QTest::newRow("system language French") << "system" << QStringList{"LANG=fr_FR.UTF-8"};
+    }
+    void french_catalogue_restores_the_accents()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, environment);
+        set_environment(environment);
+        set_locale_dir(QStringLiteral(CLAVORA_BUILD_DIR "/locale"));
+        set_language(code);
+        const QList<std::pair<QString, QString>> texts = {
+            {"Creer", "Créer"},
+            {"Selectionner", "Sélectionner"},
+            {"Gerez les profils pour conserver des statistiques separees par utilisateur.",
+             "Gérez les profils pour conserver des statistiques séparées par utilisateur."},
+            {"Effacer les donnees", "Effacer les données"},
+            {"Export reussi", "Export réussi"},
+            {"PDF enregistre :\n{path}", "PDF enregistré :\n{path}"},
+            {"Ce profil existe deja.", "Ce profil existe déjà."},
+            {"Le profil par defaut ne peut pas etre supprime.", "Le profil par défaut ne peut pas être supprimé."},
+            {"Impossible de generer le PDF :\n{error}", "Impossible de générer le PDF :\n{error}"},
+            // Already written French stays as it is.
+            {"Leçons", "Leçons"},
+        };
+        for (const auto& [source, written] : texts)
+            QCOMPARE(_(source), written);
+        const QString figures = _n(
+            QStringLiteral("{sessions} session  |  Meilleur CPM : {best_cpm}  |  Precision moy. : {accuracy:.1f}%  |  "
+                           "Cree le {created}{active}"),
+            QStringLiteral("{sessions} sessions  |  Meilleur CPM : {best_cpm}  |  Precision moy. : {accuracy:.1f}%  |  "
+                           "Cree le {created}{active}"),
+            3);
+        QVERIFY2(figures.startsWith(QStringLiteral("{sessions} sessions  |")), qPrintable(figures));
+        QVERIFY2(figures.contains(QStringLiteral("Précision moy.")) && figures.contains(QStringLiteral("Créé le")),
+                 qPrintable(figures));
+    }
+
     void translates_template_before_filling()
     {
         set_language(QStringLiteral("de"));

@@ -26,6 +26,19 @@ else
     echo "SKIP: appstreamcli not installed"
 fi
 
+# One licence everywhere: GPL 3 or later in the software centre's data and in the package's
+# machine-readable copyright file, whose text is the LICENSE file's.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$prefix/share/metainfo/$id.metainfo.xml" \
+    || fail "metainfo does not give the licence GPL-3.0-or-later"
+copyright=$prefix/share/doc/clavora/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+    || fail "the copyright file is not in Debian's machine-readable format"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no stanza for every file"
+grep -qx 'License: GPL-3.0+' "$copyright" || fail "the copyright file does not give GPL-3.0+"
+grep -q 'either version 3 of the License, or' "$copyright" || fail "the copyright file lacks the licence grant"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$source/LICENSE" && grep -q 'Version 3, 29 June 2007' "$source/LICENSE" \
+    || fail "LICENSE is not the GPL 3 text"
+
 # The software centre lists every shipped catalogue as a complete language (the catalogue test
 # keeps them complete).
 for po in "$source"/locale/*.po; do

@@ -21,7 +21,25 @@ diff -u <(expected_files "$build" "$source" | sed 's|^|usr/|') <(listed_files "$
     || fail "packaged files differ"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3 qt6-qpa-plugins; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3 qt6-qpa-plugins \
+    fonts-dejavu-core fonts-noto-color-emoji fonts-noto-core; do
     grep -q "\b$lib\b" <<<"$depends" || fail "$lib missing from Depends"
 done
+
+# Every symbol the program shows (⌨, 📚, ⛶, ...) is drawn by a font of a package it depends on;
+# otherwise a learner without that font sees an empty box. Checked where those fonts are installed.
+font_packages=$(tr ',' '\n' <<<"$depends" | sed 's/[(|].*//; s/ //g' | grep '^fonts-' || true)
+if command -v fc-list >/dev/null && command -v perl >/dev/null \
+    && dpkg-query -W $font_packages >/dev/null 2>&1; then
+    dpkg -L $font_packages | grep -E '\.(ttf|otf|ttc)$' | sort -u >"$scratch/fonts"
+    symbols=$(find "$source/src" -name '*.cpp' -o -name '*.h' | xargs perl -CSD -ne \
+        'printf "%x\n", ord($&) while /[\x{2190}-\x{2BFF}\x{1F000}-\x{1FAFF}]/g' | sort -u)
+    [ -n "$symbols" ] || fail "no symbol found in the sources"
+    for cp in $symbols; do
+        fc-list ":charset=$cp" file | sed 's/: *$//' | sort -u | comm -12 - "$scratch/fonts" | grep -q . \
+            || fail "U+$cp is drawn by no font of: $font_packages"
+    done
+else
+    echo "SKIP: the fonts of the package are not installed here; their symbols were not checked"
+fi
 echo "package OK"

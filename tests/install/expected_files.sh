@@ -6,6 +6,7 @@ expected_files() {
         echo bin/clavora
         echo "share/applications/$id.desktop"
         echo "share/metainfo/$id.metainfo.xml"
+        echo "share/doc/clavora/copyright"
         echo "share/icons/hicolor/scalable/apps/$id.svg"
         for size in 16 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"

@@ -128,7 +128,7 @@ private slots:
         click(others);
         QCOMPARE(shown_page(app), static_cast<QWidget*>(lessons));
         QCOMPARE(lessons->listbox->item(0)->text(), QStringLiteral("  ✅  ") + LESSON_NAME);
-        QCOMPARE(lessons->info_stats->text(), QStringLiteral("Meilleur : 241 CPM  •  100.0%  •  1 essai(s)"));
+        QCOMPARE(lessons->info_stats->text(), QStringLiteral("Meilleur : 241 CPM  •  100.0%  •  1 essai"));
 
         // The home page greets the learner with the new figures.
         click(app.nav_buttons.value(QStringLiteral("home")));

@@ -155,16 +155,16 @@ private slots:
         QTest::addColumn<QString>("stats");
         // 85.25 is exact in binary: the one decimal rounds the tie to even.
         QTest::newRow("one attempt below 90") << Sessions{{150, 85.25}} << QStringLiteral("▶")
-                                              << QStringLiteral("Meilleur : 150 CPM  •  85.2%  •  1 essai(s)");
+                                              << QStringLiteral("Meilleur : 150 CPM  •  85.2%  •  1 essai");
         QTest::newRow("just short of 90") << Sessions{{120, 89.99}} << QStringLiteral("▶")
-                                          << QStringLiteral("Meilleur : 120 CPM  •  90.0%  •  1 essai(s)");
+                                          << QStringLiteral("Meilleur : 120 CPM  •  90.0%  •  1 essai");
         QTest::newRow("exactly 90 completes") << Sessions{{130, 90.0}} << QStringLiteral("✅")
-                                              << QStringLiteral("Meilleur : 130 CPM  •  90.0%  •  1 essai(s)");
+                                              << QStringLiteral("Meilleur : 130 CPM  •  90.0%  •  1 essai");
         QTest::newRow("bests of different sessions") << Sessions{{200, 85.0}, {150, 97.0}} << QStringLiteral("✅")
-                                                     << QStringLiteral("Meilleur : 200 CPM  •  97.0%  •  2 essai(s)");
+                                                     << QStringLiteral("Meilleur : 200 CPM  •  97.0%  •  2 essais");
         QTest::newRow("completed stays completed") << Sessions{{180, 95.0}, {90, 50.0}, {100, 60.0}}
                                                    << QStringLiteral("✅")
-                                                   << QStringLiteral("Meilleur : 180 CPM  •  95.0%  •  3 essai(s)");
+                                                   << QStringLiteral("Meilleur : 180 CPM  •  95.0%  •  3 essais");
     }
     void stored_progress_sets_icon_and_statistics()
     {
@@ -251,7 +251,7 @@ private slots:
         f.save(THIRD_FILE, 160, 70.0);
         QCOMPARE(f.rows().at(2), QStringLiteral("  ○  Rangée haute"));
         f.select_row(2);
-        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 160 CPM  •  70.0%  •  1 essai(s)"));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 160 CPM  •  70.0%  •  1 essai"));
     }
 
     void refresh_brings_selection_back_to_first_row()
@@ -288,7 +288,7 @@ private slots:
         f.save(FIRST_FILE, 210, 98.0);
         f.page->refresh();
         QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
-        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 210 CPM  •  98.0%  •  1 essai(s)"));
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 210 CPM  •  98.0%  •  1 essai"));
 
         const int other = f.db.create_user(QStringLiteral("Léa"));
         f.db.set_current_user(other, QStringLiteral("Léa"));
@@ -405,7 +405,7 @@ private slots:
 
         f.page->refresh();
         QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
-        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : %1 CPM  •  100.0%  •  1 essai(s)")
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : %1 CPM  •  100.0%  •  1 essai")
                                                  .arg(record->best_cpm));
         QVERIFY(record->best_cpm > 0);
     }
@@ -459,7 +459,7 @@ private slots:
             f.page->refresh();
             QCOMPARE(f.page->info_stats->text(), QStringLiteral("125 Zeichen • Nie gespielt"));
             f.select_row(2);
-            QCOMPARE(f.page->info_stats->text(), QStringLiteral("Bestwert: 140 ZPM  •  91.2 %  •  1 Versuch(e)"));
+            QCOMPARE(f.page->info_stats->text(), QStringLiteral("Bestwert: 140 ZPM  •  91.2 %  •  1 Versuch"));
             // Icons and their blanks stay out of the catalogue; the word behind them is translated.
             const QList<QLabel*> labels = f.page->findChildren<QLabel*>();
             QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {

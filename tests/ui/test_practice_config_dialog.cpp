@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
@@ -74,14 +76,22 @@ private slots:
         QCOMPARE(d.dialog->windowTitle(), QStringLiteral("Configuration de l'exercice"));
         QCOMPARE(d.dialog->windowModality(), Qt::ApplicationModal);
         QCOMPARE(d.dialog->target.data(), d.frame.get());
-        QCOMPARE(d.dialog->family_combo->currentText(), QStringLiteral("Courier New"));
+        QCOMPARE(d.dialog->family_combo->currentData().toString(), QStringLiteral("Courier New"));
         QCOMPARE(d.dialog->size_spin->value(), 18);
         QCOMPARE(d.colour(keys::exercise_bg), QStringLiteral("#101010"));
         QCOMPARE(d.swatch(keys::exercise_bg), QColor("#101010"));
         QCOMPARE(d.colour(keys::exercise_pending), QStringLiteral("#8892a4"));
         QStringList fonts;
-        for (int i = 0; i < d.dialog->family_combo->count(); ++i)
-            fonts << d.dialog->family_combo->itemText(i);
+        for (int i = 0; i < d.dialog->family_combo->count(); ++i) {
+            const QString family = d.dialog->family_combo->itemData(i).toString();
+            fonts << family;
+            // A family missing here is offered with the family that really draws it.
+            const QString drawn = QFontInfo(QFont(family)).family();
+            QCOMPARE(d.dialog->family_combo->itemText(i),
+                     drawn.compare(family, Qt::CaseInsensitive) == 0
+                         ? family
+                         : family + QStringLiteral(" (") + drawn + QLatin1Char(')'));
+        }
         QCOMPARE(fonts, (QStringList{"Consolas", "Courier New", "DejaVu Sans Mono", "Liberation Mono", "Ubuntu Mono",
                                      "Lucida Console", "Monaco"}));
         // Centred on the screen.
@@ -126,7 +136,7 @@ private slots:
         QCOMPARE(d.colour(keys::exercise_text), QStringLiteral("#ffff00"));
         QCOMPARE(d.colour(keys::exercise_correct), QStringLiteral("#00ff88"));
         QCOMPARE(d.swatch(keys::exercise_cursor), QColor("#ff8800"));
-        QCOMPARE(d.dialog->family_combo->currentText(), QStringLiteral("Consolas"));
+        QCOMPARE(d.dialog->family_combo->currentData().toString(), QStringLiteral("Consolas"));
         QCOMPARE(d.dialog->size_spin->value(), 16);
         QVERIFY(preview_colours(*d.dialog).contains(QStringLiteral("#00ff88")));
         QVERIFY(!QFileInfo::exists(d.config->config_path) || !d.file().contains("#00ff88"));

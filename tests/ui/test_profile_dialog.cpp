@@ -159,6 +159,31 @@ private slots:
         QVERIFY(dialog.is_closed());
     }
 
+    // The default profile is listed under its name in the interface language and chosen as
+    // the stored profile.
+    void the_default_profile_is_listed_in_the_interface_language()
+    {
+        set_locale_dir(QStringLiteral(CLAVORA_BUILD_DIR "/locale"));
+        set_language(QStringLiteral("de"));
+        Fixture f;
+        f.db->create_user(QStringLiteral("Bea"));
+        ProfileDialog dialog(&f.app.window, &f.app);
+        const QStringList shown = combo_items(dialog.combo);
+        const QString current = dialog.combo->currentText();
+        dialog.new_entry->setText(QStringLiteral("standard"));
+        dialog.create_button->click();
+        dialog.combo->setCurrentIndex(dialog.combo->findText(QStringLiteral("Standard")));
+        dialog.select_button->click();
+        set_locale_dir(QString());
+        set_language(QStringLiteral("fr"));
+
+        QCOMPARE(shown, (QStringList{"Bea", "Standard"}));
+        QCOMPARE(current, QStringLiteral("Standard"));
+        QCOMPARE(f.app.fake_prompts.kinds(), QStringList{"warning"});  // "standard" is taken
+        QCOMPARE(dialog.result, std::optional(ProfileChoice{1, "Défaut"}));
+        QCOMPARE(f.names(), (QStringList{"Bea", "Défaut"}));
+    }
+
     void selecting_refuses_a_missing_choice()
     {
         Fixture f;

@@ -4,6 +4,7 @@
 #include "core/store/sqlite.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
+#include "interface_language.h"
 #include "temp_home.h"
 #include "typing.h"
 #include "ui/common/flat_button.h"
@@ -150,13 +151,13 @@ private slots:
         QCOMPARE(p.selected_row(), QStringLiteral("  Défaut  (actif)"));
         QCOMPARE(p.page()->lbl_name->text(), QStringLiteral("Défaut"));
         QCOMPARE(p.page()->lbl_stats->text(),
-                 QStringLiteral("0 session(s)  |  Meilleur CPM : 0  |  Precision moy. : 0.0%  |  Cree le 2026-03-14"
+                 QStringLiteral("0 session  |  Meilleur CPM : 0  |  Precision moy. : 0.0%  |  Cree le 2026-03-14"
                                 "  (profil actif)"));
 
         // Another profile's figures, without the active mark; the mean is shown with one decimal.
         p.select(QStringLiteral("Léa"));
         QCOMPARE(p.page()->lbl_stats->text(),
-                 QStringLiteral("2 session(s)  |  Meilleur CPM : 220  |  Precision moy. : 92.8%  |  Cree le 2026-03-14"));
+                 QStringLiteral("2 sessions  |  Meilleur CPM : 220  |  Precision moy. : 92.8%  |  Cree le 2026-03-14"));
 
         // Every control can be found by assistive technology.
         for (QWidget* w : QList<QWidget*>{p.page()->listbox, p.page()->new_name_var, p.page()->activate_button,
@@ -166,6 +167,45 @@ private slots:
             QVERIFY(face);
             QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(), w->metaObject()->className());
         }
+    }
+
+    // The default profile keeps its stored name "Défaut" and reads in the interface language
+    // wherever it is named: the list, the panel, the sidebar, the questions and the report.
+    void the_default_profile_reads_in_the_interface_language()
+    {
+        const SystemLanguage english(QStringLiteral("en"));
+        Program p;
+        QCOMPARE(p.rows(), (QStringList{"  Default  (active)", "  Léa", "  Zoé"}));
+        QCOMPARE(p.page()->lbl_name->text(), QStringLiteral("Default"));
+        QVERIFY2(p.page()->lbl_stats->text().startsWith(QStringLiteral("0 sessions  |  ")),
+                 qPrintable(p.page()->lbl_stats->text()));
+        QCOMPARE(p.app->profile_label->text(), QStringLiteral("👤 Default"));
+
+        p.prompts.yes_no_answers.enqueue(false);
+        click(p.page()->clear_button);
+        QCOMPARE(p.prompts.shown.last().text, QStringLiteral("Clear all data for “Default”?"));
+
+        const QString report = pdf_path(p, QStringLiteral("default.pdf"));
+        p.prompts.path_answers.enqueue(report);
+        click(p.page()->export_button);
+        QVERIFY2(p.prompts.shown[1].text.startsWith(QStringLiteral("Clavora_Default_")),
+                 qPrintable(p.prompts.shown[1].text));
+        QVERIFY(read_file(report).contains("(Default)"));
+
+        // Its shown name is taken: a second "Default" beside it would be two rows alike.
+        p.prompts.shown.clear();
+        p.page()->new_name_var->setFocus();
+        type_text(p.page()->new_name_var, QStringLiteral("default"));
+        click(p.page()->create_button);
+        QCOMPARE(p.prompts.kinds(), QStringList{"warning"});
+
+        // Switching away and back puts the shown name in the sidebar again; the database keeps
+        // the stored one.
+        p.app->set_active_profile(p.lea, QStringLiteral("Léa"));
+        p.app->set_active_profile(1, QStringLiteral("Défaut"));
+        QCOMPARE(p.app->profile_label->text(), QStringLiteral("👤 Default"));
+        QCOMPARE(p.db().current_user_name(), QStringLiteral("Défaut"));
+        QCOMPARE(p.db().get_users().front().name, QStringLiteral("Défaut"));
     }
 
     void activating_makes_the_profile_current_everywhere_data()
@@ -340,7 +380,7 @@ private slots:
         QCOMPARE(p.prompts.kinds(), kinds);
         if (who == QStringLiteral("Léa")) {
             QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Exporter avant effacement"));
-            QCOMPARE(p.prompts.shown[0].text, QStringLiteral("'Léa' a 2 session(s).\nExporter un PDF avant d'effacer ?"));
+            QCOMPARE(p.prompts.shown[0].text, QStringLiteral("'Léa' a 2 sessions.\nExporter un PDF avant d'effacer ?"));
         } else {
             QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Confirmation"));
             QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Effacer toutes les donnees de 'Zoé' ?"));
@@ -413,7 +453,7 @@ private slots:
         if (who == QStringLiteral("Léa")) {
             QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Exporter avant suppression"));
             QCOMPARE(p.prompts.shown[0].text,
-                     QStringLiteral("'Léa' a 2 session(s).\nExporter un PDF avant de supprimer ?"));
+                     QStringLiteral("'Léa' a 2 sessions.\nExporter un PDF avant de supprimer ?"));
         } else {
             QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Confirmation"));
             QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Supprimer le profil 'Zoé' et toutes ses donnees ?"));

@@ -28,6 +28,8 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QClipboard>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
@@ -194,7 +196,7 @@ private slots:
         QCOMPARE(s.keyboard_var->currentText(), QStringLiteral("AZERTY"));
         QCOMPARE(s.language_var->currentIndex(), 0);
         QCOMPARE(s._lang_choices.front().first, QStringLiteral("system"));
-        QCOMPARE(s.font_var->currentText(), QStringLiteral("Consolas"));
+        QCOMPARE(s.font_var->currentData().toString(), QStringLiteral("Consolas"));
         QCOMPARE(s.fontsize_var->value(), 14);
         QCOMPARE((QList<bool>{s.sound_var->isChecked(), s.vkb_var->isChecked(), s.highlight_key_var->isChecked(),
                               s.cascade_anim_var->isChecked(), s.congrats_var->isChecked()}),
@@ -217,7 +219,7 @@ private slots:
         SettingsPage& s = *p.page;
         QCOMPARE(s.keyboard_var->currentText(), QStringLiteral("BÉPO"));
         QCOMPARE(s.language_var->currentText(), QStringLiteral("Italiano"));
-        QCOMPARE(s.font_var->currentText(), QStringLiteral("Monaco"));
+        QCOMPARE(s.font_var->currentData().toString(), QStringLiteral("Monaco"));
         QCOMPARE(s.fontsize_var->value(), 18);
         QCOMPARE((QList<bool>{s.sound_var->isChecked(), s.vkb_var->isChecked(), s.highlight_key_var->isChecked(),
                               s.cascade_anim_var->isChecked(), s.congrats_var->isChecked()}),
@@ -373,6 +375,29 @@ private slots:
         QCOMPARE(app.current_font_size, 16);
         const QByteArray file = read_file(app.config_mgr->config_path);
         QVERIFY(file.contains("\"font_family\": \"Monaco\",\n  \"font_size\": 16,"));
+    }
+
+    // A family missing here (Consolas on Linux) is offered with the family that really draws
+    // it, while the setting keeps the plain name.
+    void font_list_names_the_family_really_drawn()
+    {
+        Page p;
+        SettingsPage& s = *p.page;
+        for (int i = 0; i < s.font_var->count(); ++i) {
+            const QString family = s.font_var->itemData(i).toString();
+            const QString drawn = QFontInfo(QFont(family)).family();
+            const QString want = drawn.compare(family, Qt::CaseInsensitive) == 0
+                                     ? family
+                                     : family + QStringLiteral(" (") + drawn + QLatin1Char(')');
+            QCOMPARE(s.font_var->itemText(i), want);
+        }
+        QCOMPARE(s.font_var->currentData().toString(), QStringLiteral("Consolas"));
+        QVERIFY(s.font_var->currentText().contains(QFontInfo(QFont(QStringLiteral("Consolas"))).family()));
+
+        replace_text(s.fontsize_var, QStringLiteral("15"));
+        click(s.apply_font_btn);
+        QCOMPARE(p.app.current_font, QStringLiteral("Consolas"));
+        QVERIFY(p.file().contains("\"font_family\": \"Consolas\",\n  \"font_size\": 15,"));
     }
 
     void apply_without_a_whole_number_changes_nothing()

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/store/history_figures.h"
+#include "core/store/profile_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ constexpr const char* CREATE_LESSON_PROGRESS = R"(CREATE TABLE IF NOT EXISTS les
     UNIQUE(user_id, lesson_file)
 ))";
 
-const QString DEFAULT_PROFILE_NAME = QStringLiteral("Défaut");
+const QString DEFAULT_PROFILE_NAME = QString::fromUtf8(DEFAULT_PROFILE_STORED_NAME);
 constexpr double COMPLETION_ACCURACY = 90.0;
 
 // `creating`: the failing call was allowed to create the file.

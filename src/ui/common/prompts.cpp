@@ -31,22 +31,33 @@ void QtPrompts::message(QWidget* parent, Icon icon, const QString& title, const 
     }
 }
 
-bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+namespace {
+
+// A yes/no box with our own translated words on its buttons: Qt's standard Yes and No come from
+// the toolkit's catalogue, which has no Luxembourgish, Occitan or Corsican and may be missing.
+bool ask_with_own_buttons(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                          bool yes_by_default)
 {
-    // Qt's own Yes and No would stay in English: no Qt catalogue is installed.
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(_("Oui"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(_("Non"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(yes_by_default ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
 
+} // namespace
+
+bool QtPrompts::ask_yes_no(QWidget* parent, const QString& title, const QString& text)
+{
+    return ask_with_own_buttons(parent, QMessageBox::Question, title, text, true);
+}
+
 bool QtPrompts::ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    // What cannot be undone is not done by a hasty Return.
+    return ask_with_own_buttons(parent, QMessageBox::Warning, title, text, false);
 }
 
 std::optional<bool> QtPrompts::ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text)

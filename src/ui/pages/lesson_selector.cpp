@@ -328,7 +328,8 @@ void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
         return;
     }
     if (record && record->attempts > 0) {
-        info_stats->setText(fill(_("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai(s)"),
+        info_stats->setText(fill(_n("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai",
+                                    "Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essais", record->attempts),
                                  {{QStringLiteral("cpm"), record->best_cpm},
                                   {QStringLiteral("acc"), record->best_accuracy},
                                   {QStringLiteral("attempts"), record->attempts}}));

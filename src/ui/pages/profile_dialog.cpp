@@ -176,7 +176,7 @@ void ProfileDialog::_refresh_list(std::optional<int> show_id)
     _list_read = true;
     combo->clear();
     for (const UserRow& user : _users) {
-        combo->addItem(user.name);
+        combo->addItem(profile_display_name(user.id, user.name));
         if (show_id && user.id == *show_id)
             combo->setCurrentIndex(combo->count() - 1);
     }
@@ -184,7 +184,8 @@ void ProfileDialog::_refresh_list(std::optional<int> show_id)
 
 void ProfileDialog::_show_current_profile()
 {
-    const int current = combo->findText(app->db->current_user_name(), Qt::MatchExactly);
+    const int current = combo->findText(
+        profile_display_name(app->db->current_user_id(), app->db->current_user_name()), Qt::MatchExactly);
     if (current >= 0)
         combo->setCurrentIndex(current);
 }
@@ -206,7 +207,7 @@ void ProfileDialog::_select()
     if (!_read_users())
         return;
     for (const UserRow& user : _users) {
-        if (user.name == name) {
+        if (profile_display_name(user.id, user.name) == name) {
             result = ProfileChoice{user.id, user.name};
             _finish();
             return;

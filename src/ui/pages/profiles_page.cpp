@@ -232,7 +232,7 @@ void ProfilesPage::refresh()
         _users = read ? users : QList<UserRow>();
         const QString active = QStringLiteral("  (") + _("actif") + QLatin1Char(')');
         for (qsizetype i = 0; i < _users.size(); ++i) {
-            QString row = QStringLiteral("  ") + _users[i].name;
+            QString row = QStringLiteral("  ") + profile_display_name(_users[i].id, _users[i].name);
             if (_users[i].id == current)
                 row += active;
             listbox->addItem(row);
@@ -252,7 +252,7 @@ void ProfilesPage::_on_select()
         return;
     }
     const UserRow& user = _users[row];
-    lbl_name->setText(user.name);
+    lbl_name->setText(profile_display_name(user.id, user.name));
     GlobalStats stats;
     if (!run_database_action(window(), *app->prompts, [&] { stats = app->db->get_global_stats_for(user.id); })) {
         lbl_stats->clear();
@@ -261,8 +261,11 @@ void ProfilesPage::_on_select()
     const QString active = user.id == app->db->current_user_id()
                                ? QStringLiteral("  (") + _("profil actif") + QLatin1Char(')')
                                : QString();
-    lbl_stats->setText(fill(_("{sessions} session(s)  |  Meilleur CPM : {best_cpm}  |  "
-                                             "Precision moy. : {accuracy:.1f}%  |  Cree le {created}{active}"),
+    lbl_stats->setText(fill(_n("{sessions} session  |  Meilleur CPM : {best_cpm}  |  "
+                               "Precision moy. : {accuracy:.1f}%  |  Cree le {created}{active}",
+                               "{sessions} sessions  |  Meilleur CPM : {best_cpm}  |  "
+                               "Precision moy. : {accuracy:.1f}%  |  Cree le {created}{active}",
+                               stats.sessions),
                             {{QStringLiteral("sessions"), stats.sessions},
                              {QStringLiteral("best_cpm"), stats.best_cpm},
                              {QStringLiteral("accuracy"), stats.avg_accuracy},
@@ -300,7 +303,8 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     // The chooser is asked while the profile is current, as the report is written for it.
     const ProfileSwitch as_that_profile(*app->db, user.id, user.name);
     const Clock& clock = app->clock ? *app->clock : system_clock();
-    const QString proposed = QStringLiteral("Clavora_") + user.name + QLatin1Char('_')
+    const QString shown_name = profile_display_name(user.id, user.name);
+    const QString proposed = QStringLiteral("Clavora_") + shown_name + QLatin1Char('_')
                              + report_day_stamp(clock.today()) + QStringLiteral(".pdf");
     const QString path = app->prompts->save_file_as(
         window(), _("Enregistrer le PDF"), proposed,
@@ -310,7 +314,7 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     if (path.isEmpty())
         return;
     try {
-        generate_pdf_for_profile(app, user.id, user.name, path, user.name);
+        generate_pdf_for_profile(app, user.id, user.name, path, shown_name);
     } catch (const std::exception& e) {
         app->prompts->error(window(), _("Erreur"), report_error_text(e));
         return;
@@ -331,8 +335,9 @@ std::optional<int> ProfilesPage::_session_count(const UserRow& user)
 bool ProfilesPage::_offer_export(const UserRow& user, int sessions, const QString& title, const QString& question)
 {
     const std::optional<bool> answer = app->prompts->ask_yes_no_cancel(
-        window(), _(title),
-        fill(_(question), {{QStringLiteral("name"), user.name}, {QStringLiteral("n"), sessions}}));
+        window(), title,
+        fill(question, {{QStringLiteral("name"), profile_display_name(user.id, user.name)},
+                        {QStringLiteral("n"), sessions}}));
     if (!answer)
         return false;
     // A report that failed was told; the learner chose to go on either way.
@@ -350,13 +355,14 @@ void ProfilesPage::_clear_data()
     if (!sessions)
         return;
     if (*sessions > 0) {
-        if (!_offer_export(*user, *sessions, N_("Exporter avant effacement"),
-                           N_("'{name}' a {n} session(s).\nExporter un PDF avant d'effacer ?")))
+        if (!_offer_export(*user, *sessions, _("Exporter avant effacement"),
+                           _n("'{name}' a {n} session.\nExporter un PDF avant d'effacer ?",
+                              "'{name}' a {n} sessions.\nExporter un PDF avant d'effacer ?", *sessions)))
             return;
     } else if (!app->prompts->ask_yes_no_warning(
                    window(), _("Confirmation"),
                    fill(_("Effacer toutes les donnees de '{name}' ?"),
-                        {{QStringLiteral("name"), user->name}}))) {
+                        {{QStringLiteral("name"), profile_display_name(user->id, user->name)}}))) {
         return;
     }
     const bool erased = run_database_action(window(), *app->prompts, [&] {
@@ -367,7 +373,7 @@ void ProfilesPage::_clear_data()
     if (erased)
         app->prompts->info(window(), _("Fait"),
                            fill(_("Donnees de '{name}' effacees."),
-                                {{QStringLiteral("name"), user->name}}));
+                                {{QStringLiteral("name"), profile_display_name(user->id, user->name)}}));
 }
 
 void ProfilesPage::_delete()
@@ -375,7 +381,7 @@ void ProfilesPage::_delete()
     const std::optional<UserRow> user = _get_selected();
     if (!user)
         return;
-    if (user->id == 1) {
+    if (user->id == DEFAULT_PROFILE_ID) {
         app->prompts->warning(window(), _("Impossible"),
                               _("Le profil par defaut ne peut pas etre supprime."));
         return;
@@ -384,19 +390,20 @@ void ProfilesPage::_delete()
     if (!sessions)
         return;
     if (*sessions > 0) {
-        if (!_offer_export(*user, *sessions, N_("Exporter avant suppression"),
-                           N_("'{name}' a {n} session(s).\nExporter un PDF avant de supprimer ?")))
+        if (!_offer_export(*user, *sessions, _("Exporter avant suppression"),
+                           _n("'{name}' a {n} session.\nExporter un PDF avant de supprimer ?",
+                              "'{name}' a {n} sessions.\nExporter un PDF avant de supprimer ?", *sessions)))
             return;
     } else if (!app->prompts->ask_yes_no_warning(
                    window(), _("Confirmation"),
                    fill(_("Supprimer le profil '{name}' et toutes ses donnees ?"),
-                        {{QStringLiteral("name"), user->name}}))) {
+                        {{QStringLiteral("name"), profile_display_name(user->id, user->name)}}))) {
         return;
     }
     const bool was_current = user->id == app->db->current_user_id();
     const bool deleted = run_database_action(window(), *app->prompts, [&] { app->db->delete_user(user->id); });
     if (deleted && was_current)
-        app->set_active_profile(1, QStringLiteral("Défaut"));
+        app->set_active_profile(DEFAULT_PROFILE_ID, QString::fromUtf8(DEFAULT_PROFILE_STORED_NAME));
     refresh();
     if (deleted)
         app->prompts->info(window(), _("Fait"),

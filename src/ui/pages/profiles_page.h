@@ -53,7 +53,8 @@ private:
     void _export_pdf_for_user(const UserRow& user);
     // The number of sessions of `user`; none when the database could not be read (already told).
     std::optional<int> _session_count(const UserRow& user);
-    // Offers the report before a profile's data goes; false when the learner cancelled.
+    // Offers the report before a profile's data goes, with a translated title and question
+    // (filled in here); false when the learner cancelled.
     bool _offer_export(const UserRow& user, int sessions, const QString& title, const QString& question);
     void _clear_data();
     void _delete();

@@ -6,6 +6,7 @@
 #include "core/i18n.h"
 #include "core/stats/pdf_minimal.h"
 #include "core/stats/report_data.h"
+#include "core/store/profile_names.h"
 #include "core/store/profile_switch.h"
 #include "ui/common/app_context.h"
 #include "ui/common/flat_button.h"
@@ -254,7 +255,8 @@ void PdfExportDialog::_build(AppContext* app)
     prompt->setContentsMargins(24, 0, 24, 0);
     column->addWidget(prompt);
 
-    entry = new QLineEdit(app->db ? app->db->current_user_name() : QString(), this);
+    entry = new QLineEdit(
+        app->db ? profile_display_name(app->db->current_user_id(), app->db->current_user_name()) : QString(), this);
     entry->setFont(shell_font(family, 12));
     entry->setFrame(false);
     entry->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 6px solid %1; }")

@@ -9,6 +9,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/font_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
 #include "ui/common/typeable_text.h"
@@ -239,11 +240,11 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     auto* family_label = make_label(body, _("Police :"), ui_font(app, 11), text, surface);
     row->addWidget(family_label);
     font_var = _combo(body, 20, 11);
-    font_var->addItems(FONT_FAMILIES);
+    add_font_choices(font_var, FONT_FAMILIES);
     font_var->setAccessibleName(family_label->text());
     family_label->setBuddy(font_var);
     const QString family = read_setting(app, keys::font_family);
-    select_or_show(font_var, font_var->findText(family, Qt::MatchExactly), family);
+    select_or_show(font_var, font_var->findData(family), family);
     row->addWidget(font_var);
 
     row->addSpacing(15);
@@ -436,7 +437,8 @@ void SettingsPage::apply_appearance()
     // A size field without a whole number in range changes nothing.
     if (!fontsize_var->hasAcceptableInput())
         return;
-    app->current_font = font_var->currentIndex() >= 0 ? font_var->currentText() : font_var->placeholderText();
+    app->current_font =
+        font_var->currentIndex() >= 0 ? font_var->currentData().toString() : font_var->placeholderText();
     app->current_font_size = fontsize_var->value();
     SettingWrites writes(this, app);
     writes.set(keys::font_family, app->current_font);

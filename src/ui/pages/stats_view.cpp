@@ -4,6 +4,7 @@
 #include "core/stats/chart_geometry.h"
 #include "core/stats/session_table.h"
 #include "core/store/database.h"
+#include "core/store/profile_names.h"
 #include "core/text_format.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
@@ -171,7 +172,7 @@ QWidget* StatsView::_build_profile_row(QWidget* parent)
     box->setContentsMargins(40, 0, 40, 5);
     box->setSpacing(0);
 
-    auto* name = make_label(row, QStringLiteral("👤  ") + _app->db->current_user_name(), shell_font(family, 12, true),
+    auto* name = make_label(row, QStringLiteral("👤  ") + profile_display_name(_app->db->current_user_id(), _app->db->current_user_name()), shell_font(family, 12, true),
                             _app->color(QStringLiteral("accent2")), bg);
     name->setObjectName(QStringLiteral("profile_name"));
     box->addWidget(name);

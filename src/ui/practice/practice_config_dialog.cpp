@@ -5,6 +5,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/font_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
 #include "ui/practice/practice_frame.h"
@@ -201,7 +202,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
     family_combo = new QComboBox(body);
     family_combo->setFont(ui_font(app, 10));
     for (const FontPreset& preset : FONT_PRESETS)
-        family_combo->addItem(QString::fromUtf8(preset.name), QString::fromUtf8(preset.family));
+        family_combo->addItem(font_choice_label(QString::fromUtf8(preset.name)), QString::fromUtf8(preset.family));
     family_combo->setMinimumWidth(chars_wide(family_combo, 22));
     family_combo->setAccessibleName(_("Famille :"));
     family_label->setBuddy(family_combo);

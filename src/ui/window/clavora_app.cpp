@@ -4,6 +4,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/lessons/lessons.h"
+#include "core/store/profile_names.h"
 #include "core/text_format.h"
 #include "ui/animations/animation_window.h"
 #include "ui/common/database_action.h"
@@ -192,7 +193,7 @@ QString ClavoraApp::format_duration(double seconds) const
 void ClavoraApp::set_active_profile(int uid, const QString& uname)
 {
     db->set_current_user(uid, uname);
-    profile_label->setText(QStringLiteral("👤 ") + uname);
+    profile_label->setText(QStringLiteral("👤 ") + profile_display_name(uid, uname));
     if (current_page)
         _refresh_page(*current_page);
 }

@@ -3,6 +3,7 @@
 #include "core/store/config.h"
 #include "core/store/database.h"
 #include "core/i18n.h"
+#include "core/store/profile_names.h"
 #include "ui/common/app_context.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/logo_block.h"
@@ -75,7 +76,9 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
     logo_block = new LogoBlock(this, app);
     column->addWidget(logo_block);
 
-    profile_label = make_label(this, QStringLiteral("👤 ") + app->db->current_user_name(),
+    profile_label = make_label(this,
+                               QStringLiteral("👤 ")
+                                   + profile_display_name(app->db->current_user_id(), app->db->current_user_name()),
                                shell_font(no_family, 10), app->color(QStringLiteral("accent2")), surface);
     profile_label->setAlignment(Qt::AlignCenter);
     profile_label->setContentsMargins(0, 2, 0, 2);

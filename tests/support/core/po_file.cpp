@@ -54,14 +54,16 @@ std::vector<PoEntry> read_po(const QString& path)
     std::vector<PoEntry> entries;
     PoEntry current;
     bool pending_fuzzy = false;
-    enum class Field { None, Id, Str } field = Field::None;
+    enum class Field { None, Id, Plural, Str } field = Field::None;
+    QString* text = nullptr;  // the string that continuation lines add to
     const auto close = [&] {
         if (field == Field::Str)
             entries.push_back(current);
-        else if (field == Field::Id)
+        else if (field != Field::None)
             fail(path, current.line, QStringLiteral("msgid without msgstr"));
         current = PoEntry{};
         field = Field::None;
+        text = nullptr;
     };
 
     for (int n = 1; n <= lines.size(); ++n) {
@@ -78,17 +80,16 @@ std::vector<PoEntry> read_po(const QString& path)
             continue;
         }
         if (line.startsWith(u'"')) {
-            if (field == Field::Id)
-                current.msgid += unquote(line, path, n);
-            else if (field == Field::Str)
-                current.msgstr += unquote(line, path, n);
-            else
+            if (!text)
                 fail(path, n, QStringLiteral("string outside an entry"));
+            *text += unquote(line, path, n);
             continue;
         }
         const qsizetype space = line.indexOf(u' ');
         const QString keyword = line.left(space);
         const QString rest = space < 0 ? QString() : line.mid(space + 1).trimmed();
+        static const QRegularExpression form_keyword(QStringLiteral("^msgstr\\[(\\d+)\\]$"));
+        const QRegularExpressionMatch form = form_keyword.match(keyword);
         if (keyword == QLatin1String("msgid")) {
             close();
             current.line = n;
@@ -96,15 +97,37 @@ std::vector<PoEntry> read_po(const QString& path)
             pending_fuzzy = false;
             current.msgid = unquote(rest, path, n);
             field = Field::Id;
+            text = &current.msgid;
+        } else if (keyword == QLatin1String("msgid_plural") && field == Field::Id) {
+            current.msgid_plural = unquote(rest, path, n);
+            field = Field::Plural;
+            text = &current.msgid_plural;
         } else if (keyword == QLatin1String("msgstr") && field == Field::Id) {
             current.msgstr = unquote(rest, path, n);
             field = Field::Str;
+            text = &current.msgstr;
+        } else if (form.hasMatch() && (field == Field::Plural || (field == Field::Str && current.is_plural()))) {
+            if (form.captured(1).toInt() != current.plural_forms.size())
+                fail(path, n, QStringLiteral("plural form %1 out of order").arg(form.captured(1)));
+            current.plural_forms << unquote(rest, path, n);
+            field = Field::Str;
+            text = &current.plural_forms.last();
         } else {
             fail(path, n, QStringLiteral("unexpected %1").arg(keyword));
         }
     }
     close();
+    for (PoEntry& e : entries)
+        if (e.is_plural() && !e.plural_forms.isEmpty())
+            e.msgstr = e.plural_forms.first();
     return entries;
+}
+
+int declared_plural_count(const QString& header)
+{
+    static const QRegularExpression pattern(QStringLiteral("(?:^|\\n)Plural-Forms:[^\\n]*\\bnplurals\\s*=\\s*(\\d+)"));
+    const QRegularExpressionMatch m = pattern.match(header);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QStringList placeholders(const QString& text)
