@@ -136,7 +136,7 @@ QStringList languages_to_try(const QString& code)
     return {};
 }
 
-// Every catalogue file found for `code` under `locale_dir`, in lookup order.
+// Every catalogue file found for `code` under `locale_dir`, in lookup order, the French one last.
 QStringList find_catalogue_files(const QString& locale_dir, const QString& code)
 {
     const QString file_name = QStringLiteral("/LC_MESSAGES/%1.mo").arg(QLatin1String(DOMAIN));
@@ -159,6 +159,13 @@ QStringList find_catalogue_files(const QString& locale_dir, const QString& code)
                 found << path;
         }
     }
+    // French is the sources' own language, and its catalogue only corrects how they are
+    // written; it backs every chain, so that an interface that falls back on French (no
+    // catalogue for the language, or a text missing from it) shows the corrected French.
+    const QString french = QStringLiteral("fr");
+    const QString french_path = locale_dir + u'/' + french + file_name;
+    if (!tried.contains(french) && QFileInfo(french_path).isFile())
+        found << french_path;
     return found;
 }
 

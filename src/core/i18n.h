@@ -100,7 +100,8 @@ private:
 QString fill(const QString& tmpl, std::initializer_list<std::pair<QString, FillValue>> values);
 
 // Installs the interface language `code` (one of LANGUAGES, or "system"; empty counts as
-// "system") for `_` and returns the installed catalogue chain. Never fails: a missing or damaged
+// "system") for `_` and returns the installed catalogue chain, which ends with the French
+// catalogue (the sources' corrections) when there is one. Never fails: a missing or damaged
 // catalogue installs the empty one, so the interface stays French.
 std::shared_ptr<const Catalogue> set_language(const QString& code = QString());
 

@@ -229,36 +229,37 @@ private slots:
         QTest::addColumn<QString>("bonjour");
         QTest::addColumn<QString>("lecons");
 
-        QTest::newRow("German") << "de" << QStringList{} << "de" << QStringList{"de"} << "Hallo"
+        QTest::newRow("German") << "de" << QStringList{} << "de" << QStringList{"de", "fr"} << "Hallo"
                                 << "Lektionen";
         QTest::newRow("system, LANG with country falls back to the language")
             << "system" << QStringList{"LANG=de_CH.UTF-8"} << "system"
-            << QStringList{"de_CH", "de"} << "Grüezi" << "Lektionen";
+            << QStringList{"de_CH", "de", "fr"} << "Grüezi" << "Lektionen";
         QTest::newRow("system, LANGUAGE list chains every language")
             << "system" << QStringList{"LANGUAGE=it:de", "LANG=fr_FR.UTF-8"} << "system"
-            << QStringList{"it", "de"} << "Ciao" << "Lezioni";
+            << QStringList{"it", "de", "fr"} << "Ciao" << "Lezioni";
         QTest::newRow("system, C ends the list")
             << "system" << QStringList{"LANGUAGE=de_CH:C:it"} << "system"
-            << QStringList{"de_CH", "de"} << "Grüezi" << "Lektionen";
+            << QStringList{"de_CH", "de", "fr"} << "Grüezi" << "Lektionen";
         QTest::newRow("system, empty LANGUAGE is skipped")
             << "system" << QStringList{"LANGUAGE=", "LC_ALL=it_IT"} << "system"
-            << QStringList{"it"} << "Ciao" << "Lezioni";
+            << QStringList{"it", "fr"} << "Ciao" << "Lezioni";
         QTest::newRow("system, LC_MESSAGES before LANG")
             << "system" << QStringList{"LC_MESSAGES=it_IT.UTF-8", "LANG=de_DE"} << "system"
-            << QStringList{"it"} << "Ciao" << "Lezioni";
+            << QStringList{"it", "fr"} << "Ciao" << "Lezioni";
+        // The French catalogue backs every chain: where French shows, it is the corrected French.
         QTest::newRow("system, nothing set") << "system" << QStringList{} << "system"
-                                             << QStringList{} << "Bonjour" << "Leçons";
+                                             << QStringList{"fr"} << "Salut" << "Leçons";
         QTest::newRow("empty code counts as system")
-            << "" << QStringList{"LANG=it_IT.UTF-8"} << "system" << QStringList{"it"} << "Ciao"
+            << "" << QStringList{"LANG=it_IT.UTF-8"} << "system" << QStringList{"it", "fr"} << "Ciao"
             << "Lezioni";
-        QTest::newRow("English without catalogue stays French")
-            << "en" << QStringList{"LANG=de_DE"} << "en" << QStringList{} << "Bonjour" << "Leçons";
+        QTest::newRow("English without catalogue shows French")
+            << "en" << QStringList{"LANG=de_DE"} << "en" << QStringList{"fr"} << "Salut" << "Leçons";
         QTest::newRow("French catalogue may change a text")
             << "fr" << QStringList{} << "fr" << QStringList{"fr"} << "Salut" << "Leçons";
-        QTest::newRow("unknown language") << "xx" << QStringList{} << "xx" << QStringList{}
-                                          << "Bonjour" << "Leçons";
+        QTest::newRow("unknown language") << "xx" << QStringList{} << "xx" << QStringList{"fr"}
+                                          << "Salut" << "Leçons";
         QTest::newRow("explicit code ignores the environment")
-            << "it" << QStringList{"LANGUAGE=de"} << "it" << QStringList{"it"} << "Ciao" << "Lezioni";
+            << "it" << QStringList{"LANGUAGE=de"} << "it" << QStringList{"it", "fr"} << "Ciao" << "Lezioni";
     }
     void installs_catalogue_chain()
     {
@@ -327,6 +328,9 @@ private slots:
         QTest::addColumn<QStringList>("environment");
         QTest::newRow("French chosen") << "fr" << QStringList{};
         QTest::newRow("system language French") << "system" << QStringList{"LANG=fr_FR.UTF-8"};
+        // The interface falls back on French: it is the corrected French.
+        QTest::newRow("system language without catalogue") << "system" << QStringList{"LANG=pt_BR.UTF-8"};
+        QTest::newRow("system language unset") << "system" << QStringList{};
     }
     void french_catalogue_restores_the_accents()
     {
@@ -377,7 +381,7 @@ private slots:
         const auto german = set_language(QStringLiteral("de"));
         QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Hallo"));
         set_language(QStringLiteral("en"));
-        QCOMPARE(_(QStringLiteral("Bonjour")), QStringLiteral("Bonjour"));
+        QCOMPARE(_(QStringLiteral("Seulement en allemand")), QStringLiteral("Seulement en allemand"));
         // A catalogue handed out earlier stays usable on its own.
         QCOMPARE(german->translate(QStringLiteral("Seulement en allemand")),
                  QStringLiteral("Nur auf Deutsch"));

@@ -168,10 +168,8 @@ private slots:
         _problems.clear();
         _translations.clear();
         _language = language;
-        if (language != QLatin1String("fr")) {
-            QVERIFY2(QFileInfo::exists(catalogue_source(language)), qPrintable(catalogue_source(language)));
-            _translations = translations_of(language);
-        }
+        QVERIFY2(QFileInfo::exists(catalogue_source(language)), qPrintable(catalogue_source(language)));
+        _translations = translations_of(language);
         const SystemLanguage installed(language);
         Program p;
         if (language != QLatin1String("fr"))

@@ -9,6 +9,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/font_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
@@ -233,24 +234,39 @@ void SettingsPage::_build_language(QVBoxLayout* column_layout)
 void SettingsPage::_build_font(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("🔤  ") + _("Apparence & Police"));
-    QHBoxLayout* row = body_row(body, 15, 8);
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
+    // Two groups that share a line where there is room; on a narrow page the size and its
+    // button go under the family rather than squeezing its name.
+    auto* holder = new QWidget(body);
+    auto* flow = new FlowLayout(holder, 15, 6);
+    flow->setContentsMargins(15, 8, 15, 8);
+    static_cast<QVBoxLayout*>(body->layout())->addWidget(holder);
+    const auto group = [&](int spacing) {
+        auto* widget = new QWidget(holder);
+        auto* row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(spacing);
+        flow->addWidget(widget);
+        return row;
+    };
 
+    QHBoxLayout* family_row = group(6);
     auto* family_label = make_label(body, _("Police :"), ui_font(app, 11), text, surface);
-    row->addWidget(family_label);
+    family_row->addWidget(family_label);
     font_var = _combo(body, 20, 11);
     add_font_choices(font_var, FONT_FAMILIES);
+    // A family missing here carries the name of the one drawing it, longer than 20 characters.
+    font_var->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     font_var->setAccessibleName(family_label->text());
     family_label->setBuddy(font_var);
     const QString family = read_setting(app, keys::font_family);
     select_or_show(font_var, font_var->findData(family), family);
-    row->addWidget(font_var);
+    family_row->addWidget(font_var);
 
-    row->addSpacing(15);
+    QHBoxLayout* size_row = group(15);
     auto* size_label = make_label(body, _("Taille :"), ui_font(app, 11), text, surface);
-    row->addWidget(size_label);
-    row->addSpacing(15);
+    size_row->addWidget(size_label);
     fontsize_var = new QSpinBox(body);
     fontsize_var->setFont(ui_font(app, 11));
     fontsize_var->setRange(9, 28);
@@ -259,9 +275,8 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     fontsize_var->setAccessibleName(size_label->text());
     fontsize_var->installEventFilter(this);
     size_label->setBuddy(fontsize_var);
-    row->addWidget(fontsize_var);
+    size_row->addWidget(fontsize_var);
 
-    row->addSpacing(15);
     apply_font_btn = new FlatButton(body, {.text = _("Appliquer"),
                                            .command = [this] { apply_appearance(); },
                                            .bg = app->color(QStringLiteral("accent")),
@@ -269,8 +284,7 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
                                            .font = ui_font(app, 10),
                                            .padx = 10,
                                            .pady = 4});
-    row->addWidget(apply_font_btn);
-    row->addStretch(1);
+    size_row->addWidget(apply_font_btn);
 }
 
 void SettingsPage::_build_options(QVBoxLayout* column_layout)

@@ -19,10 +19,9 @@ QString catalogue_source(const QString& code)
 QHash<QString, QString> translations_of(const QString& code)
 {
     QHash<QString, QString> out;
-    if (code == QLatin1String("fr"))
-        return out;
+    // An entry left empty (French keeps most texts as the sources write them) changes nothing.
     for (const PoEntry& e : read_po(catalogue_source(code)))
-        if (!e.msgid.isEmpty())
+        if (!e.msgid.isEmpty() && !e.msgstr.isEmpty())
             out.insert(e.msgid, e.msgstr);
     return out;
 }

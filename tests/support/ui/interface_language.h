@@ -12,7 +12,8 @@ namespace clavora::test {
 // The shipped catalogue source of a language, locale/<code>.po in the source tree.
 QString catalogue_source(const QString& code);
 
-// French text -> translation, from the shipped catalogue source of `code`; empty for French.
+// French text -> translation, from the shipped catalogue source of `code`; for French, the
+// texts its catalogue corrects.
 QHash<QString, QString> translations_of(const QString& code);
 
 // French texts on show under `window` that `translations` translates otherwise: labels, buttons,
