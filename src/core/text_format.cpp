@@ -1,5 +1,7 @@
 #include "core/text_format.h"
 
+#include "core/sane_figures.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,13 +33,15 @@ QString format_shortest(double value)
 namespace {
 long long whole(double seconds)
 {
-    // Durations are never negative in practice; clamp so a clock step back cannot print "-1s".
-    return seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
+    return static_cast<long long>(std::floor(seconds));
 }
 } // namespace
 
 QString format_duration(double seconds)
 {
+    // Durations are never negative in practice: a clock step back must not print "-1s", nor a
+    // damaged total an hour count beyond the integers.
+    seconds = figure_value(seconds, MAX_TOTAL_SECONDS);
     if (seconds < 60)
         return QStringLiteral("%1s").arg(whole(seconds));
     if (seconds < 3600) {
@@ -50,6 +54,7 @@ QString format_duration(double seconds)
 
 QString format_duration_short(double seconds)
 {
+    seconds = figure_value(seconds, MAX_TOTAL_SECONDS);
     if (seconds < 60)
         return QStringLiteral("%1s").arg(whole(seconds));
     const long long s = whole(seconds);

@@ -27,6 +27,20 @@ ChartData chart(std::vector<double> values, std::optional<double> lower = {}, st
     return data;
 }
 
+// Texts as wide as `factor` times three quarters of their size per character.
+TextWidth fake_width(double factor = 1.0)
+{
+    return [factor](const QString& text, const FontStyle& font) {
+        return static_cast<double>(text.toUcs4().size()) * font.size * 0.75 * factor;
+    };
+}
+const TextWidth WIDTH = fake_width();
+
+DisplayList build(const ChartData& data)
+{
+    return build_session_chart(data, WIDTH);
+}
+
 QStringList texts(const DisplayList& list, const char* tag)
 {
     QStringList out;
@@ -98,8 +112,12 @@ private slots:
                                                        << QStringList{"90", "123", "156", "188", "221"};
         QTest::newRow("accuracy, fixed 50 to 100") << std::vector<double>{93.4, 97.1} << 50.0 << 100.0
                                                    << QStringList{"50", "62", "75", "88", "100"};
-        QTest::newRow("accuracy below the fixed range") << std::vector<double>{30, 99} << 50.0 << 100.0
-                                                        << QStringList{"50", "62", "75", "88", "100"};
+        QTest::newRow("accuracy below the fixed range starts lower") << std::vector<double>{30, 99} << 50.0 << 100.0
+                                                                     << QStringList{"30", "48", "65", "82", "100"};
+        QTest::newRow("down to the multiple of ten below") << std::vector<double>{47.5, 99} << 50.0 << 100.0
+                                                           << QStringList{"40", "55", "70", "85", "100"};
+        QTest::newRow("above a fixed top ends higher") << std::vector<double>{40, 104} << 0.0 << 100.0
+                                                       << QStringList{"0", "28", "55", "82", "110"};
         QTest::newRow("all zero: 0 to 1") << std::vector<double>{0, 0, 0} << automatic << automatic
                                           << QStringList{"0", "0", "0", "1", "1"};
         QTest::newRow("equal bounds widen to ten") << std::vector<double>{70, 70} << 70.0 << 70.0
@@ -111,7 +129,7 @@ private slots:
         QFETCH(double, lower);
         QFETCH(double, upper);
         QFETCH(QStringList, labels);
-        const DisplayList list = build_session_chart(chart(values, qIsNaN(lower) ? std::nullopt : std::optional(lower),
+        const DisplayList list = build(chart(values, qIsNaN(lower) ? std::nullopt : std::optional(lower),
                                                            qIsNaN(upper) ? std::nullopt : std::optional(upper)));
         QCOMPARE(texts(list, "grid_label"), labels);
 
@@ -130,10 +148,10 @@ private slots:
         }
     }
 
-    void points_map_values_into_the_plot_box_without_clipping()
+    void points_map_values_into_the_plot_box()
     {
-        const DisplayList list = build_session_chart(chart({50, 100, 75, 30, 87.5}, 50.0, 100.0));
-        const std::vector<Point> expected{{55, 165}, {211.25, 15}, {367.5, 90}, {523.75, 225}, {680, 52.5}};
+        const DisplayList list = build(chart({50, 100, 75, 60, 87.5}, 50.0, 100.0));
+        const std::vector<Point> expected{{55, 165}, {211.25, 15}, {367.5, 90}, {523.75, 135}, {680, 52.5}};
         COMPARE_POINTS(centres(list), expected);
         for (const Item* point : list.with_tag("point")) {
             QCOMPARE(point->kind, ItemKind::Oval);
@@ -151,7 +169,7 @@ private slots:
         }
 
         // Automatic range of 100 and 200 is 90 to 221.
-        const std::vector<Point> speed = centres(build_session_chart(chart({100, 200})));
+        const std::vector<Point> speed = centres(build(chart({100, 200})));
         QCOMPARE(speed.size(), std::size_t(2));
         QCOMPARE(speed[0].x, 55.0);
         QCOMPARE(speed[0].y, 15 + 150 * (1 - 10.0 / 131));
@@ -161,7 +179,7 @@ private slots:
 
     void area_closes_on_the_bottom_of_the_box_in_an_opaque_blend()
     {
-        const DisplayList list = build_session_chart(chart({50, 100, 75}, 50.0, 100.0));
+        const DisplayList list = build(chart({50, 100, 75}, 50.0, 100.0));
         const auto area = list.with_tag("area");
         QCOMPARE(area.size(), std::size_t(1));
         QCOMPARE(area[0]->kind, ItemKind::Polygon);
@@ -176,29 +194,95 @@ private slots:
 
     void date_labels_every_nth_point_data()
     {
+        // Fake dates are 52.5 px wide and keep 6 px between them.
         QTest::addColumn<int>("count");
+        QTest::addColumn<double>("width");
         QTest::addColumn<QList<int>>("indexes");
-        QTest::newRow("2") << 2 << QList<int>{0, 1};
-        QTest::newRow("15: still every point") << 15 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-        QTest::newRow("16: every second") << 16 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14};
-        QTest::newRow("50: every sixth") << 50 << QList<int>{0, 6, 12, 18, 24, 30, 36, 42, 48};
+        QTest::newRow("2") << 2 << 700.0 << QList<int>{0, 1};
+        QTest::newRow("15 on a wide chart: every point") << 15 << 1400.0
+                                                         << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        QTest::newRow("15 at 700 px would touch: every second") << 15 << 700.0 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14};
+        QTest::newRow("16: every second") << 16 << 700.0 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14};
+        QTest::newRow("50: every sixth") << 50 << 700.0 << QList<int>{0, 6, 12, 18, 24, 30, 36, 42, 48};
+        QTest::newRow("50 on a narrow chart: every ninth") << 50 << 420.0 << QList<int>{0, 9, 18, 27, 36, 45};
     }
     void date_labels_every_nth_point()
     {
         QFETCH(int, count);
+        QFETCH(double, width);
         QFETCH(QList<int>, indexes);
         std::vector<double> values(static_cast<std::size_t>(count), 60.0);
         ChartData data = chart(values, 50.0, 100.0);
-        const DisplayList list = build_session_chart(data);
+        data.width = width;
+        const DisplayList list = build(data);
         const std::vector<Point> points = centres(list);
         const auto dates = list.with_tag("date");
         QCOMPARE(dates.size(), static_cast<std::size_t>(indexes.size()));
         for (std::size_t k = 0; k < dates.size(); ++k) {
             const auto i = static_cast<std::size_t>(indexes[static_cast<int>(k)]);
             QCOMPARE(dates[k]->text, data.dates[i].left(10));
-            COMPARE_POINTS(dates[k]->points, (std::vector<Point>{{points[i].x, 190}}));
+            // Centred under its point, unless that would cut it at the canvas's edge: then just
+            // inside it.
+            const double half = WIDTH(dates[k]->text, dates[k]->font) / 2;
+            const double x = std::min(points[i].x, width - 2 - half);
+            COMPARE_POINTS(dates[k]->points, (std::vector<Point>{{x, 190}}));
             QCOMPARE(dates[k]->anchor, Anchor::Center);
             QCOMPARE(dates[k]->font.size, 7.0);
+        }
+        // The last point sits 20 px from the right edge: its label moves in.
+        if (indexes.constLast() == count - 1)
+            QCOMPARE(dates.back()->points[0].x, width - 2 - 52.5 / 2);
+    }
+
+    void every_label_and_point_stays_inside_the_canvas()
+    {
+        for (int n = 1; n <= 50; ++n) {
+            std::vector<double> accuracy;
+            std::vector<double> speed;
+            for (int i = 0; i < n; ++i) {
+                accuracy.push_back(i % 7 == 3 ? 4.0 * (i % 5) : 55.0 + i % 45);
+                speed.push_back(i % 13 == 5 ? 99999.0 : 80.0 + 17 * (i % 9));
+            }
+            for (double width : {420.0, 700.0, 1000.0, 1900.0})
+                for (double factor : {0.6, 1.0, 1.3}) {
+                    const TextWidth measure = fake_width(factor);
+                    for (int which = 0; which < 2; ++which) {
+                        ChartData data = which == 0 ? chart(accuracy, 50.0, 100.0) : chart(speed);
+                        data.width = width;
+                        const DisplayList list = build_session_chart(data, measure);
+                        const QString where =
+                            QStringLiteral("%1 values, %2 px, factor %3, %4").arg(n).arg(width).arg(factor)
+                                .arg(which == 0 ? "accuracy" : "speed");
+                        for (const Item& item : list.items()) {
+                            if (item.kind != ItemKind::Text)
+                                continue;
+                            const double w = measure(item.text, item.font);
+                            const double h = item.font.size * 1.5;
+                            double left = item.points[0].x - w / 2;
+                            if (item.anchor == Anchor::E)
+                                left = item.points[0].x - w;
+                            const double top = item.points[0].y - h / 2;
+                            QVERIFY2(left >= 0 && left + w <= width && top >= 0 && top + h <= data.height,
+                                     qPrintable(where + ": " + item.text));
+                        }
+                        if (n < 2)
+                            continue;
+                        const auto grid = list.with_tag("grid");
+                        const Point low_left = grid.front()->points[0];
+                        const Point high_right = grid.back()->points[1];
+                        QVERIFY2(low_left.x >= 0 && high_right.x <= width, qPrintable(where));
+                        for (const Point& p : centres(list))
+                            QVERIFY2(p.x >= low_left.x - 1e-9 && p.x <= high_right.x + 1e-9
+                                         && p.y <= low_left.y + 1e-9 && p.y >= high_right.y - 1e-9,
+                                     qPrintable(where + QStringLiteral(": point at %1,%2").arg(p.x).arg(p.y)));
+                        // Date labels never run into each other.
+                        const auto dates = list.with_tag("date");
+                        for (std::size_t k = 1; k < dates.size(); ++k)
+                            QVERIFY2(dates[k - 1]->points[0].x + measure(dates[k - 1]->text, dates[k - 1]->font) / 2
+                                         < dates[k]->points[0].x - measure(dates[k]->text, dates[k]->font) / 2,
+                                     qPrintable(where));
+                    }
+                }
         }
     }
 
@@ -206,7 +290,7 @@ private slots:
     {
         ChartData data = chart({80, 90});
         data.dates[0] = QString();
-        QCOMPARE(texts(build_session_chart(data), "date"), (QStringList{QString(), "2026-03-02"}));
+        QCOMPARE(texts(build(data), "date"), (QStringList{QString(), "2026-03-02"}));
     }
 
     void average_line_and_its_label_data()
@@ -225,7 +309,7 @@ private slots:
         QFETCH(std::vector<double>, values);
         QFETCH(double, y);
         QFETCH(QString, label);
-        const DisplayList list = build_session_chart(chart(values));
+        const DisplayList list = build(chart(values));
         const auto line = list.with_tag("average");
         QCOMPARE(line.size(), std::size_t(1));
         QCOMPARE(line[0]->points[0].x, 55.0);
@@ -253,7 +337,7 @@ private slots:
     void fewer_than_two_values_say_so_and_draw_nothing_else()
     {
         QFETCH(std::vector<double>, values);
-        const DisplayList list = build_session_chart(chart(values));
+        const DisplayList list = build(chart(values));
         QCOMPARE(list.size(), std::size_t(1));
         const Item& only = list.items().front();
         QCOMPARE(only.kind, ItemKind::Text);

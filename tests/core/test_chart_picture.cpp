@@ -48,6 +48,13 @@ private slots:
         QTest::newRow("only lower") << std::vector<double>{60, 80} << std::optional<double>(50) << none << 50.0 << 89.0;
         QTest::newRow("zero height widened") << std::vector<double>{0, 0} << std::optional<double>(0)
                                              << std::optional<double>(0) << 0.0 << 10.0;
+        // A bound never leaves a value outside the box: it moves to the multiple of ten beyond it.
+        QTest::newRow("value under the lower bound") << std::vector<double>{45, 97.5} << std::optional<double>(50)
+                                                     << std::optional<double>(100) << 40.0 << 100.0;
+        QTest::newRow("value over the upper bound") << std::vector<double>{40, 121} << std::optional<double>(0)
+                                                    << std::optional<double>(100) << 0.0 << 130.0;
+        QTest::newRow("values that are not numbers are left out")
+            << std::vector<double>{qQNaN(), 100, qInf(), 200, -qInf()} << none << none << 90.0 << 221.0;
     }
     void range_follows_bounds_or_the_values()
     {
@@ -74,8 +81,13 @@ private slots:
     void values_beyond_the_range_are_cut_toward_zero()
     {
         // 116 x (1 - 1.2) = -23.2 gives -23 (toward zero), not -24 (downward).
-        const SimpleChart chart({90, 120}, 480, 180, 0.0, 100.0);
+        const SimpleChart chart({90, 100}, 480, 180, 0.0, 100.0);
         QCOMPARE(chart.y(120), 28 - 23);
+        // Far beyond, or not a number at all, still a pixel row an int can hold.
+        for (double v : {1e300, -1e300, qInf(), -qInf(), qQNaN()}) {
+            const int y = chart.y(v);
+            QVERIFY2(y > -2'000'000 && y < 2'000'000, qPrintable(QString::number(y)));
+        }
     }
 
     void grid_has_five_lines_with_rounded_labels()

@@ -1,3 +1,6 @@
+#include "core/sane_figures.h"
+#include "core/stats/report_data.h"
+#include "damaged_sessions.h"
 #include "database_fixture.h"
 
 #include <QTest>
@@ -212,6 +215,49 @@ private slots:
         QVERIFY(db.get_sessions_for_chart().isEmpty());
         QVERIFY(db.get_all_lesson_progress().isEmpty());
         QCOMPARE(db.get_global_stats().sessions, 0);
+    }
+
+    void damaged_figures_read_back_within_bounds()
+    {
+        Home h;
+        Database db(h.dir, h.clock);
+        add_damaged_sessions(h.file(), 1);
+        const int million = static_cast<int>(MAX_SESSION_SECONDS);
+
+        const GlobalStats stats = db.get_global_stats();
+        QCOMPARE(stats.sessions, 5);
+        QCOMPARE(stats.best_cpm, 100000);
+        QCOMPARE(stats.avg_accuracy, (95.0 + 100.0) / 5);  // infinite, negative and text count as 0
+        QCOMPARE(stats.total_seconds, 65.0 + million);
+        QCOMPARE(report_summary(read_report_inputs(db, QString(), h.clock).stats).value(3).second,
+                 QStringLiteral("277h 47m"));
+
+        // date, cpm, wpm, accuracy, errors, seconds
+        const QStringList expected{"09:00 200 40 95 2 65",      "09:01 100000 0 0 10000000 0",
+                                   "09:02 0 100000 0 0 0",      "09:03 100000 0 100 10000000 1000000",
+                                   "09:04 0 0 0 0 0"};
+        QStringList charted;
+        for (const ChartSession& s : db.get_sessions_for_chart(50))
+            charted << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(s.date.right(5)).arg(s.cpm).arg(s.wpm)
+                           .arg(s.accuracy).arg(s.errors).arg(s.duration_seconds, 0, 'f', 0);
+        QCOMPARE(charted, expected);
+        QStringList recent;
+        for (const RecentSession& s : db.get_recent_sessions(5))
+            recent.prepend(QStringLiteral("%1 %2 %3 %4").arg(s.date.right(5)).arg(s.cpm).arg(s.accuracy)
+                               .arg(s.duration_seconds, 0, 'f', 0));
+        QCOMPARE(recent, (QStringList{"09:00 200 95 65", "09:01 100000 0 0", "09:02 0 0 0",
+                                      "09:03 100000 100 1000000", "09:04 0 0 0"}));
+        QStringList history;
+        for (const CpmHistoryPoint& s : db.get_cpm_history_by_lesson("a.txt"))
+            history << QStringLiteral("%1 %2").arg(s.cpm).arg(s.accuracy);
+        QCOMPARE(history, (QStringList{"200 95", "100000 0", "0 0", "100000 100", "0 0"}));
+
+        const std::optional<LessonProgress> progress = db.get_lesson_progress("a.txt");
+        QVERIFY(progress);
+        QCOMPARE(progress->best_cpm, 100000);
+        QCOMPARE(progress->best_accuracy, 0.0);
+        QCOMPARE(progress->attempts, static_cast<int>(MAX_COUNT));
+        QCOMPARE(db.get_all_lesson_progress().value("a.txt").best_cpm, 100000);
     }
 
     void all_lesson_progress_is_keyed_by_file()

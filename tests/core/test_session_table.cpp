@@ -29,9 +29,10 @@ SessionTableStyle style()
 
 const QStringList HEADER{"Date", "Leçon", "CPM", "Précision", "Erreurs", "Durée"};
 
-ChartSession session(const QString& date, const QString& lesson, int cpm, double accuracy)
+ChartSession session(const QString& date, const QString& lesson, int cpm, double accuracy, int errors = 3,
+                     double seconds = 60.0)
 {
-    return {date, cpm, cpm / 5, accuracy, lesson, 60.0};
+    return {date, cpm, cpm / 5, accuracy, lesson, seconds, errors};
 }
 
 } // namespace
@@ -43,22 +44,54 @@ private slots:
     {
         QTest::addColumn<QString>("lesson");
         QTest::addColumn<double>("accuracy");
-        QTest::addColumn<QString>("shown_lesson");
-        QTest::addColumn<QString>("shown_accuracy");
-        QTest::newRow("short name") << "Rangée de base" << 93.4 << "Rangée de base" << "93.4%";
-        QTest::newRow("cut after 22 characters") << "Une leçon au nom très long" << 100.0 << "Une leçon au nom très " << "100.0%";
-        QTest::newRow("emoji count as one character") << QStringLiteral("🎹").repeated(24) << 0.0
-                                                      << QStringLiteral("🎹").repeated(22) << "0.0%";
-        QTest::newRow("one decimal, ties to even") << "x" << 91.25 << "x" << "91.2%";
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QStringList>("shown");  // lesson, accuracy, errors, duration
+        QTest::newRow("short name") << "Rangée de base" << 93.4 << 3 << 61.5
+                                    << QStringList{"Rangée de base", "93.4%", "3", "1m"};
+        QTest::newRow("exactly 22 characters stay whole") << "Une leçon au nom très " << 100.0 << 0 << 59.9
+                                                          << QStringList{"Une leçon au nom très ", "100.0%", "0", "59s"};
+        QTest::newRow("longer: 21 and an ellipsis") << "Une leçon au nom très long" << 100.0 << 0 << 3725.0
+                                                    << QStringList{"Une leçon au nom très…", "100.0%", "0", "1h 2m"};
+        QTest::newRow("emoji count as one character") << QStringLiteral("🎹").repeated(24) << 0.0 << 140 << 0.0
+                                                      << QStringList{QStringLiteral("🎹").repeated(21) + "…", "0.0%",
+                                                                     "140", "0s"};
+        QTest::newRow("one decimal, ties to even") << "x" << 91.25 << 12 << 3600.0
+                                                   << QStringList{"x", "91.2%", "12", "1h 0m"};
     }
     void cells_show_what_a_session_holds()
     {
         QFETCH(QString, lesson);
         QFETCH(double, accuracy);
-        QFETCH(QString, shown_lesson);
-        QFETCH(QString, shown_accuracy);
-        QCOMPARE(session_table_cells(session("2026-03-14 09:26", lesson, 212, accuracy)),
-                 (QStringList{"2026-03-14 09:26", shown_lesson, "212", shown_accuracy, "—", "—"}));
+        QFETCH(int, errors);
+        QFETCH(double, seconds);
+        QFETCH(QStringList, shown);
+        QCOMPARE(session_table_cells(session("2026-03-14 09:26", lesson, 212, accuracy, errors, seconds)),
+                 (QStringList{"2026-03-14 09:26", shown[0], "212", shown[1], shown[2], shown[3]}));
+    }
+
+    void a_shortened_name_is_kept_whole_for_its_cell()
+    {
+        const QString long_name = QStringLiteral("Une leçon au nom très long 🎹");
+        const QList<ChartSession> oldest_first{session("2026-03-14 09:26", long_name, 100, 90.0),
+                                               session("2026-03-14 09:27", "Court", 110, 91.0),
+                                               session("2026-03-14 09:28", long_name + "!", 120, 92.0)};
+        const SessionTable table = build_session_table(HEADER, oldest_first, style(), fake_width);
+        // Rows newest first: the third session on row 0, the first on row 2; "Court" needs none.
+        QCOMPARE(table.tips.size(), std::size_t(2));
+        QCOMPARE(table.tips[0].text, long_name + "!");
+        QCOMPARE(table.tips[1].text, long_name);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const auto row = table.list.with_tag(QStringLiteral("row%1").arg(k == 0 ? 0 : 2));
+            const Item* back = row[0];
+            const Item* lesson = row[2];
+            QCOMPARE(table.tips[k].top, back->points[0].y);
+            QCOMPARE(table.tips[k].bottom, back->points[1].y);
+            // The cell's text starts 5 px inside the tip's area, which is the lesson column.
+            QCOMPARE(table.tips[k].left + 5, lesson->points[0].x);
+            QVERIFY(table.tips[k].right > lesson->points[0].x + fake_width(lesson->text, lesson->font));
+            QVERIFY(table.tips[k].right <= table.width);
+        }
     }
 
     void rows_come_newest_first_on_alternating_backgrounds()

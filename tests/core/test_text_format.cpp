@@ -96,6 +96,12 @@ private slots:
         QTest::newRow("1h 2m 5s") << 3725.0 << "1h 2m" << "1h 2m";
         QTest::newRow("2h 3m 4s") << 7384.0 << "2h 3m" << "2h 3m";
         QTest::newRow("day less a second") << 86399.0 << "23h 59m" << "23h 59m";
+        // Figures from a damaged file: nothing negative, nothing beyond the integers.
+        QTest::newRow("negative") << -30.0 << "0s" << "0s";
+        QTest::newRow("infinite") << qInf() << "0s" << "0s";
+        QTest::newRow("minus infinite") << -qInf() << "0s" << "0s";
+        QTest::newRow("not a number") << qQNaN() << "0s" << "0s";
+        QTest::newRow("1e300 stops at 1e15 seconds") << 1e300 << "277777777777h 46m" << "277777777777h 46m";
     }
     void durations()
     {

@@ -1,5 +1,6 @@
 #include "captured_stdout.h"
 #include "core/stats/chart_picture.h"
+#include "ui/common/display_list_painter.h"
 #include "ui/pages/chart_image.h"
 
 #include <QChart>
@@ -122,6 +123,41 @@ private slots:
         const QPointF end = chart.chart()->mapToPosition(QPointF(2, 125 * 1.02), chart.chart()->series().at(1));
         QCOMPARE(label->pos().x() + label->boundingRect().width(), end.x());
         QCOMPARE(label->pos().y() + label->boundingRect().height(), end.y());
+    }
+
+    void every_text_of_a_picture_lies_inside_it()
+    {
+        // The report's sizes, for every session count a report can chart; some accuracies far
+        // below the rest and a long lesson date.
+        for (int n = 2; n <= 50; ++n) {
+            QList<ChartSession> data = sessions(n);
+            for (int i = 0; i < n; i += 7)
+                data[i].accuracy = 3.0 * (i % 5);
+            for (const QSize size : {QSize(500, 200), QSize(480, 180)})
+                for (const char* key : {"cpm", "accuracy"}) {
+                    const QString where = QStringLiteral("%1 sessions, %2x%3, %4").arg(n).arg(size.width())
+                                              .arg(size.height()).arg(key);
+                    const DetailedChart detailed({data, key, "Précision (%)", "#53d8fb", size.width(), size.height(),
+                                                  std::nullopt, std::nullopt});
+                    const QRectF picture(QPointF(0, 0), QSizeF(detailed.pixel_size()));
+                    QList<QGraphicsSimpleTextItem*> texts = detailed.day_labels();
+                    texts << detailed.average_label();
+                    for (const QGraphicsSimpleTextItem* text : texts)
+                        QVERIFY2(picture.contains(text->sceneBoundingRect()),
+                                 qPrintable(where + QStringLiteral(": \"%1\"").arg(text->text())));
+
+                    const SimpleChart simple(chart_values(data, key), size.width(), size.height());
+                    const DisplayList list = simple.draw(QStringLiteral("Précision (%)"), rgb("#53d8fb"));
+                    const QRectF own(QPointF(0, 0), QSizeF(size));
+                    for (const Item& item : list.items())
+                        if (item.kind == ItemKind::Text)
+                            QVERIFY2(own.contains(text_item_rect(item)), qPrintable(where + ": " + item.text));
+                    for (const Item* point : list.with_tag("point")) {
+                        const double y = (point->points[0].y + point->points[1].y) / 2;
+                        QVERIFY2(y >= 28 && y <= size.height() - 36, qPrintable(where));
+                    }
+                }
+        }
     }
 
     void simple_picture_draws_its_geometry_at_whole_pixels()

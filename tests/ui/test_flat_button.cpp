@@ -291,6 +291,44 @@ private slots:
         QCOMPARE(h.clicks, 1);
     }
 
+    void a_disabled_button_looks_off_and_does_nothing_until_enabled()
+    {
+        Host h({.bg = ERROR_RED, .fg = QColor(Qt::white), .activebackground = SURFACE2, .activeforeground = ACCENT});
+        QPalette behind = h.window->palette();
+        behind.setColor(QPalette::Window, SURFACE);
+        h.window->setPalette(behind);
+        h.button->setEnabled(false);
+
+        // Faded towards the window behind it, text still apart from its background.
+        const QColor bg = h.button->shown_background();
+        const QColor fg = h.button->shown_foreground();
+        QVERIFY2(bg != ERROR_RED && std::abs(bg.red() - SURFACE.red()) < std::abs(ERROR_RED.red() - SURFACE.red()) / 2,
+                 qPrintable(bg.name()));
+        QVERIFY2(fg != QColor(Qt::white) && fg.lightness() > bg.lightness() + 20, qPrintable(fg.name() + bg.name()));
+        expect_shown(h.button, bg, fg);
+
+        // No hover look, no click, not through a screen reader either.
+        h.move_to(h.button);
+        expect_shown(h.button, bg, fg);
+        h.click();
+        QTest::mouseDClick(h.handle(), Qt::LeftButton, {}, h.centre_of(h.button));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(h.button);
+        QVERIFY(iface->state().disabled);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(h.clicks, 0);
+        // Recoloured while off, it stays off.
+        h.button->config({.bg = ACCENT});
+        QVERIFY(h.button->shown_background() != ACCENT);
+
+        // Enabled again under the pointer: the hover look, and clicks count.
+        h.button->setEnabled(true);
+        expect_shown(h.button, SURFACE2, ACCENT);
+        h.move_to(h.elsewhere);
+        expect_shown(h.button, ACCENT, QColor(Qt::white));
+        h.click();
+        QCOMPARE(h.clicks, 1);
+    }
+
     void screen_readers_see_a_push_button_named_by_its_text()
     {
         Host h({.text = QStringLiteral("Leçons")});

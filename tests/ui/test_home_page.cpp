@@ -1,4 +1,6 @@
+#include "core/sane_figures.h"
 #include "core/store/database.h"
+#include "damaged_sessions.h"
 #include "fake_prompts.h"
 #include "temp_home.h"
 #include "test_app.h"
@@ -120,6 +122,25 @@ private slots:
         QCOMPARE(table_rows(h.page->recent_frame, "recent_row"),
                  (QList<QStringList>{{"2026-03-14 09:27", "Main gauche", "212", "88.0%", "1h 0m"},
                                      {"2026-03-14 09:26", "Rangée de base", "150", "91.2%", "1m 15s"}}));
+    }
+
+    void a_damaged_database_shows_sane_figures()
+    {
+        Home h;
+        add_damaged_sessions(h.db->db_path(), 1);
+        h.page->refresh();
+        const QStringList cards = h.cards();
+        QCOMPARE(cards[0], QStringLiteral("5"));
+        QCOMPARE(cards[1], QString::number(MAX_RATE, 'f', 0));
+        for (const QString& card : cards)
+            QVERIFY2(insane_figure(card, MAX_RATE).isEmpty(), qPrintable(insane_figure(card, MAX_RATE)));
+        const QList<QStringList> rows = table_rows(h.page->recent_frame, "recent_row");
+        QCOMPARE(rows.size(), 5);
+        for (const QStringList& row : rows)
+            for (int c = 2; c < row.size(); ++c)
+                QVERIFY2(insane_figure(row[c], MAX_RATE).isEmpty(), qPrintable(row.join(" | ")));
+        // The sound session still shows as it was saved.
+        QCOMPARE(rows.back(), (QStringList{"2026-03-14 09:00", "Saine", "200", "95.0%", "1m 5s"}));
     }
 
     void seven_sessions_list_the_five_newest_first()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,7 +73,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Choisir un profil"));
-        QCOMPARE(dialog.size(), QSize(380, 290));
+        QCOMPARE(dialog.width(), 380);
         QCOMPARE(combo_items(dialog.combo), (QStringList{"Ana", "Défaut", "Zoé"}));
         QCOMPARE(dialog.combo->currentText(), QStringLiteral("Ana"));
         QVERIFY(dialog.cancel_button);
@@ -89,7 +90,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.app.window));
         ProfileDialog dialog(&f.app.window, &f.app);
         const QPoint origin = f.app.window.mapToGlobal(QPoint(0, 0));
-        QCOMPARE(dialog.pos(), origin + QPoint((1001 - 380) / 2, (800 - 290) / 2));
+        QCOMPARE(dialog.pos(), origin + QPoint((1001 - 380) / 2, (800 - dialog.height()) / 2));
     }
 
     void creating_refuses_bad_names_data()
@@ -342,6 +343,48 @@ private slots:
         QCOMPARE(dialog.select_button->geometry().top(), dialog.new_entry->geometry().bottom() + 1 + 4 + 12);
         if (allow_cancel)
             QCOMPARE(dialog.cancel_button->geometry().top(), dialog.select_button->geometry().top());
+        // The dialog ends 22 px under its buttons: no band of empty background below them.
+        QCOMPARE(dialog.height(), dialog.select_button->geometry().bottom() + 1 + 22);
+    }
+
+    void the_drop_down_list_wears_the_dialog_colours()
+    {
+        Fixture f;
+        f.db->create_user(QStringLiteral("Zoé"));
+        ProfileDialog dialog(&f.app.window, &f.app, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QColor surface2 = f.app.color(QStringLiteral("surface2"));
+        const QColor text = f.app.color(QStringLiteral("text"));
+        const QColor accent = f.app.color(QStringLiteral("accent"));
+
+        // The closed list: the entry's background, the text colour, nothing bright.
+        const QImage closed = dialog.combo->grab().toImage();
+        QMap<QRgb, int> counts;
+        bool text_seen = false;
+        for (int y = 0; y < closed.height(); ++y)
+            for (int x = 0; x < closed.width(); ++x) {
+                const QColor c = closed.pixelColor(x, y);
+                QVERIFY2(c.lightness() <= text.lightness(), qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+                ++counts[c.rgb()];
+                text_seen = text_seen || c == text;
+            }
+        QVERIFY(text_seen);
+        QCOMPARE(QColor(std::max_element(counts.begin(), counts.end()).key()), surface2);
+
+        // The open list: the same colours, the chosen row in the accent colour.
+        dialog.combo->showPopup();
+        QAbstractItemView* list = dialog.combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const QImage open = list->viewport()->grab().toImage();
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty()) {
+            dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/profile_dialog.png"));
+            list->window()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/profile_dialog_list.png"));
+        }
+        const QRect current = list->visualRect(list->currentIndex());
+        const QRect other = list->visualRect(list->model()->index(1 - list->currentIndex().row(), 0));
+        QCOMPARE(open.pixelColor(current.left() + 2, current.center().y()), accent);
+        QCOMPARE(open.pixelColor(other.left() + 2, other.center().y()), surface2);
+        dialog.combo->hidePopup();
     }
 
     void quitting_from_the_chooser_ends_the_program_without_its_closing_step()

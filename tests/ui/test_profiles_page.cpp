@@ -488,20 +488,67 @@ private slots:
         Program p;
         p.db().save_session(QStringLiteral("Rangée de base : index"), LESSON_FILE, 150, 30, 99.0, 0, 41.0, 130,
                             QStringLiteral("AZERTY"));
-        p.prompts.yes_no_answers.enqueue(true);
+        FlatButton* remove = p.page()->delete_button;
+        const QColor page_bg = p.app->color(QStringLiteral("bg"));
+        const QColor red = p.app->color(QStringLiteral("error"));
+        // Another profile: the button is the bright red one and deletes.
+        p.select(QStringLiteral("Zoé"));
+        QVERIFY(remove->isEnabled());
+        QCOMPARE(remove->shown_background(), red);
+        QVERIFY(remove->toolTip().isEmpty());
+
+        // The default one: the button is plainly off, says why, and a click does nothing.
         p.select(QStringLiteral("Défaut"));
-        click(p.page()->delete_button);
-        QCOMPARE(p.prompts.kinds(), QStringList{"warning"});
-        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Impossible"));
-        QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Le profil par defaut ne peut pas etre supprime."));
+        QVERIFY(!remove->isEnabled());
+        QCOMPARE(remove->toolTip(), QStringLiteral("Le profil par defaut ne peut pas etre supprime."));
+        const QColor faded = remove->shown_background();
+        QVERIFY2(std::abs(faded.red() - page_bg.red()) < std::abs(red.red() - page_bg.red()) / 2,
+                 qPrintable(faded.name()));
+        const QAccessibleInterface* access = QAccessible::queryAccessibleInterface(remove);
+        QVERIFY(access && access->state().disabled);
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            p.app->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/profiles_default.png"));
+        p.prompts.yes_no_answers.enqueue(true);
+        click(remove);
+        QVERIFY(p.prompts.shown.isEmpty());
         QVERIFY(p.profile_exists(1));
         QCOMPARE(p.sessions_of(1), 1);
 
-        p.prompts.shown.clear();
         p.prompts.yes_no_cancel_answers.enqueue(false);
         click(p.page()->clear_button);
         QCOMPARE(p.prompts.kinds(), (QStringList{"three-way question", "info"}));
         QCOMPARE(p.sessions_of(1), 0);
+
+        // Back on another profile the button works again.
+        p.select(QStringLiteral("Léa"));
+        QVERIFY(remove->isEnabled());
+        QCOMPARE(remove->shown_background(), red);
+        QVERIFY(remove->toolTip().isEmpty());
+    }
+
+    void the_proposed_report_name_is_a_file_name_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "Maëlle" << "Clavora_Maëlle_20260314.pdf";
+        QTest::newRow("slash") << "a/b" << "Clavora_a_b_20260314.pdf";
+        QTest::newRow("backslash") << "a\\b" << "Clavora_a_b_20260314.pdf";
+        QTest::newRow("Windows' reserved characters") << "x:*?\"<>|y" << "Clavora_x_______y_20260314.pdf";
+        QTest::newRow("dots and blanks stay") << ".. Zoé & Co." << "Clavora_.. Zoé & Co._20260314.pdf";
+        QTest::newRow("control characters") << QStringLiteral("a\tb") + QChar(1) + "c" + QChar(0x7f) << "Clavora_a_b_c__20260314.pdf";
+    }
+    void the_proposed_report_name_is_a_file_name()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, proposed);
+        Program p;
+        p.db().create_user(profile);
+        p.page()->refresh();
+        p.select(profile);
+        click(p.page()->export_button);
+        QCOMPARE(p.prompts.kinds(), QStringList{"save"});
+        QCOMPARE(p.prompts.shown[0].text, proposed);
+        QCOMPARE(QFileInfo(p.prompts.shown[0].text).fileName(), proposed);
     }
 
     void a_locked_database_shows_a_message_and_the_page_goes_on()

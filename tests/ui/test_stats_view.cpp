@@ -1,12 +1,16 @@
+#include "core/sane_figures.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
+#include "damaged_sessions.h"
 #include "fake_prompts.h"
+#include "interface_language.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/report_export.h"
 #include "ui/pages/stats_view.h"
+#include "ui/pages/stats_widgets.h"
 #include "ui/window/clavora_app.h"
 
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <memory>
@@ -178,8 +183,9 @@ private slots:
             QCOMPARE(chart_texts(p.chart(key), "empty"), QStringList{"Pas assez de données"});
         }
         QCOMPARE(table_texts(p.content()).value(0), (QStringList{"Date", "Leçon", "CPM", "Précision", "Erreurs", "Durée"}));
+        // Every stored session has its errors and its duration.
         QCOMPARE(table_rows(p.content()),
-                 (QList<QStringList>{{date_at(0), "Rangée de base", "120", "80.0%", "—", "—"}}));
+                 (QList<QStringList>{{date_at(0), "Rangée de base", "120", "80.0%", "1", "30s"}}));
     }
 
     void two_sessions_chart_speed_and_accuracy_on_their_own_ranges()
@@ -190,16 +196,19 @@ private slots:
         p.refresh();
 
         const DisplayListWidget* speed = p.chart("cpm");
-        QCOMPARE(speed->size(), QSize(700, 200));
+        QCOMPARE(speed->height(), 200);
         QCOMPARE(chart_texts(speed, "grid_label"), (QStringList{"90", "123", "156", "188", "221"}));
         QCOMPARE(chart_texts(speed, "average_label"), QStringList{"moy: 150"});
         QCOMPARE(speed->list().with_tag("point").front()->fill, std::optional(rgb("#22c55e")));
 
         const DisplayListWidget* accuracy = p.chart("accuracy");
-        QCOMPARE(chart_texts(accuracy, "grid_label"), (QStringList{"50", "62", "75", "88", "100"}));
-        // 45 % lies below the box (bottom at 165): 15 + 150 * (1 - (45 - 50) / 50).
+        // 45 % would fall under a chart starting at 50: it starts at 40 instead, and the point
+        // lies inside the box, above the date labels.
+        QCOMPARE(chart_texts(accuracy, "grid_label"), (QStringList{"40", "55", "70", "85", "100"}));
         const Item* low = accuracy->list().with_tag("point").front();
-        QCOMPARE((low->points[0].y + low->points[1].y) / 2, 180.0);
+        const double low_y = (low->points[0].y + low->points[1].y) / 2;
+        QVERIFY(low_y <= accuracy->list().with_tag("grid").front()->points[0].y);
+        QVERIFY(low_y + 3 < text_item_rect(*accuracy->list().with_tag("date").front()).top());
         QCOMPARE(accuracy->list().with_tag("point").front()->fill, std::optional(rgb("#4ecca3")));
         QCOMPARE(accuracy->list().with_tag("area").front()->fill, std::optional(rgb("#1e3a4d")));
         QCOMPARE(chart_texts(accuracy, "date"), (QStringList{"2026-03-14", "2026-03-14"}));
@@ -225,10 +234,162 @@ private slots:
 
         const QList<QStringList> rows = table_rows(p.content());
         QCOMPARE(rows.size(), 20);
-        // The lesson name is cut after 22 characters.
-        QCOMPARE(rows[0], (QStringList{date_at(59), "Une leçon au nom très ", "160", "95.0%", "—", "—"}));
-        QCOMPARE(rows[1], (QStringList{date_at(58), "Leçon 59", "159", "95.0%", "—", "—"}));
-        QCOMPARE(rows[19], (QStringList{date_at(40), "Leçon 41", "141", "95.0%", "—", "—"}));
+        // A lesson name longer than 22 characters keeps 21 and an ellipsis.
+        QCOMPARE(rows[0], (QStringList{date_at(59), "Une leçon au nom très…", "160", "95.0%", "1", "1m"}));
+        QCOMPARE(rows[1], (QStringList{date_at(58), "Leçon 59", "159", "95.0%", "1", "1m"}));
+        QCOMPARE(rows[19], (QStringList{date_at(40), "Leçon 41", "141", "95.0%", "1", "1m"}));
+    }
+
+    void a_shortened_lesson_name_shows_whole_in_its_tooltip()
+    {
+        Page p;
+        const QString long_name = QStringLiteral("Une leçon au nom très long 🎹 qui dépasse");
+        p.session(long_name, 150, 95.0, 60.0);
+        p.session("Courte", 160, 96.0, 60.0);
+        p.app.window.resize(1200, 800);
+        p.view->resize(1200, 800);
+        p.app.window.show();
+        p.refresh();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.app.window));
+        auto* table = dynamic_cast<SessionTableWidget*>(p.content()->findChild<QWidget*>("sessions_table"));
+        QVERIFY(table);
+        // Row 0 is "Courte" (newest first), row 1 the long name.
+        QList<const Item*> lesson_cells;
+        for (const char* row : {"row0", "row1"})
+            lesson_cells << table->list().with_tag(QString::fromLatin1(row))[2];
+        QCOMPARE(lesson_cells[1]->text, QStringLiteral("Une leçon au nom très…"));
+        const QPoint over_long = text_item_rect(*lesson_cells[1]).center().toPoint();
+        const QPoint over_short = text_item_rect(*lesson_cells[0]).center().toPoint();
+        QCOMPARE(table->tip_at(over_long), long_name);
+        QCOMPARE(table->tip_at(over_short), QString());
+
+        QHelpEvent help(QEvent::ToolTip, over_long, table->mapToGlobal(over_long));
+        QApplication::sendEvent(table, &help);
+        QTRY_COMPARE(QToolTip::text(), long_name);
+        QToolTip::hideText();
+    }
+
+    void every_chart_label_and_point_stays_inside_for_any_count_and_width()
+    {
+        Page p;
+        p.app.window.show();
+        for (int n = 1; n <= 50; ++n) {
+            // Low accuracies now and then, under the accuracy chart's usual 50 %; a day apart, so
+            // that every date label differs.
+            p.session("Base", 100 + 7 * (n % 11), n % 9 == 0 ? 12.5 * (n % 4) : 60.0 + n % 40, 30.0);
+            p.app.fake_clock.advance(86400);
+            for (int width : {560, 820, 1000, 1700}) {
+                p.view->resize(width, 900);
+                p.refresh();
+                QCoreApplication::processEvents();
+                for (const char* key : {"cpm", "accuracy"}) {
+                    const DisplayListWidget* chart = p.chart(key);
+                    const QString where = QStringLiteral("%1 sessions, %2 px, %3 chart").arg(n).arg(width).arg(key);
+                    const QRectF canvas(QPointF(0, 0), QSizeF(chart->size()));
+                    QVERIFY2(chart->width() >= SessionChartWidget::MINIMUM_WIDTH, qPrintable(where));
+                    for (const Item& item : chart->list().items()) {
+                        if (item.kind != ItemKind::Text)
+                            continue;
+                        const QRectF r = text_item_rect(item);
+                        QVERIFY2(canvas.contains(r), qPrintable(where + QStringLiteral(": \"%1\" at %2,%3 %4x%5")
+                                                                    .arg(item.text).arg(r.x()).arg(r.y())
+                                                                    .arg(r.width()).arg(r.height())));
+                    }
+                    if (n < 2)
+                        continue;
+                    const auto grid = chart->list().with_tag("grid");
+                    const double left = grid.front()->points[0].x;
+                    const double right = grid.front()->points[1].x;
+                    const double bottom = grid.front()->points[0].y;
+                    const double top = grid.back()->points[0].y;
+                    for (const Item* point : chart->list().with_tag("point")) {
+                        const double x = (point->points[0].x + point->points[1].x) / 2;
+                        const double y = (point->points[0].y + point->points[1].y) / 2;
+                        QVERIFY2(x >= left - 1e-9 && x <= right + 1e-9 && y >= top - 1e-9 && y <= bottom + 1e-9,
+                                 qPrintable(where + QStringLiteral(": point at %1,%2").arg(x).arg(y)));
+                    }
+                }
+            }
+        }
+    }
+
+    void charts_take_the_width_of_the_screen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fr") << "fr";
+        QTest::newRow("de") << "de";
+    }
+    void charts_take_the_width_of_the_screen()
+    {
+        QFETCH(QString, language);
+        const SystemLanguage installed(language);
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        for (int i = 0; i < 12; ++i) {
+            app.db->save_session(i == 7 ? QStringLiteral("Une leçon au nom vraiment très long") : QStringLiteral("Base"),
+                                 "01.txt", 120 + 9 * (i % 5), 24, i == 4 ? 42.0 : 80.0 + i, 5, 30.0 + 40 * i, 60,
+                                 "AZERTY");
+            clock.advance(86400);
+        }
+        app.setWindowState(Qt::WindowNoState);
+        app.show();
+        app.show_page("stats");
+        auto* view = qobject_cast<StatsView*>(app.pages.value("stats"));
+        QVERIFY(view);
+        QMap<int, int> chart_widths;
+        for (const QSize screen : {QSize(1024, 600), QSize(1920, 1080)}) {
+            app.resize(screen);
+            QCoreApplication::processEvents();
+            if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty()) {
+                const QString name = QStringLiteral("%1/stats_%2x%3_%4").arg(QString::fromLocal8Bit(dir))
+                                         .arg(screen.width()).arg(screen.height()).arg(language);
+                app.grab().save(name + QStringLiteral(".png"));
+                view->scroll_frame->grab().save(name + QStringLiteral("_content.png"));
+            }
+            const QWidget* viewport = view->canvas->viewport();
+            for (const char* key : {"cpm", "accuracy"}) {
+                const QWidget* chart = view->content()->findChild<QWidget*>(QString::fromLatin1(key) + "_chart");
+                QVERIFY(chart);
+                // Inside the page, with its side room, and not much narrower than that room.
+                const QRect on_page(chart->mapTo(viewport, QPoint(0, 0)), chart->size());
+                QVERIFY2(on_page.left() >= 40 && on_page.right() < viewport->width() - 40 + 1,
+                         qPrintable(QStringLiteral("%1 at %2..%3 in %4").arg(key).arg(on_page.left())
+                                        .arg(on_page.right()).arg(viewport->width())));
+                QVERIFY(chart->width() >= viewport->width() - 80 - 1);
+                chart_widths[screen.width()] = chart->width();
+            }
+        }
+        QVERIFY2(chart_widths[1920] > chart_widths[1024] + 600,
+                 qPrintable(QStringLiteral("%1 then %2").arg(chart_widths[1024]).arg(chart_widths[1920])));
+    }
+
+    void a_damaged_database_shows_sane_figures()
+    {
+        Page p;
+        add_damaged_sessions(p.db->db_path(), 1);
+        p.refresh();
+        const QStringList cards = p.label_texts("card_value");
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(cards[0], QStringLiteral("5"));
+        for (const QString& card : cards)
+            QVERIFY2(insane_figure(card, MAX_RATE).isEmpty(), qPrintable(insane_figure(card, MAX_RATE)));
+        QCOMPARE(cards[3], StatsView::_fmt_dur(65 + MAX_SESSION_SECONDS));
+
+        const QList<QStringList> rows = table_rows(p.content());
+        QCOMPARE(rows.size(), 5);
+        for (const QStringList& row : rows) {
+            const double ceilings[] = {MAX_RATE, MAX_ACCURACY, MAX_COUNT, MAX_SESSION_SECONDS / 3600};
+            for (int c = 2; c < 6; ++c)
+                QVERIFY2(insane_figure(row[c], ceilings[c - 2]).isEmpty(), qPrintable(row.join(" | ")));
+        }
+        QCOMPARE(rows.back(), (QStringList{"2026-03-14 09:00", "Saine", "200", "95.0%", "2", "1m"}));
+
+        for (const char* key : {"cpm", "accuracy"})
+            for (const Item& item : p.chart(key)->list().items())
+                if (item.kind == ItemKind::Text && !item.has_tag("date"))
+                    QVERIFY2(insane_figure(item.text, 2 * MAX_RATE).isEmpty(), qPrintable(item.text));
     }
 
     void refresh_replaces_the_content_with_the_current_figures()

@@ -13,21 +13,31 @@
 
 namespace clavora {
 
-// The statistics page's session charts, drawn on a canvas of CHART_WIDTH x CHART_HEIGHT pixels
-// with the plot box inside the margins below. Coordinates stay real numbers.
+// The statistics page's session charts: a canvas CHART_HEIGHT pixels high and as wide as the
+// page allows (CHART_WIDTH when nothing else is said). The plot box leaves PLOT_MARGIN_LEFT
+// (more when a grid label needs it), PLOT_MARGIN_RIGHT, PLOT_MARGIN_TOP and PLOT_MARGIN_BOTTOM
+// pixels around it. Coordinates stay real numbers.
 inline constexpr double CHART_WIDTH = 700;
 inline constexpr double CHART_HEIGHT = 200;
-inline constexpr double PLOT_LEFT = 55;
-inline constexpr double PLOT_RIGHT = 680;
-inline constexpr double PLOT_TOP = 15;
-inline constexpr double PLOT_BOTTOM = 165;
+inline constexpr double PLOT_MARGIN_LEFT = 55;
+inline constexpr double PLOT_MARGIN_RIGHT = 20;
+inline constexpr double PLOT_MARGIN_TOP = 15;
+inline constexpr double PLOT_MARGIN_BOTTOM = 35;
 
-// Where a value and the i-th of n points lie; values outside the range land outside the box.
-double chart_y(double value, const ChartRange& range);
-double chart_x(int index, int count);
+struct PlotBox {
+    double left = PLOT_MARGIN_LEFT;
+    double top = PLOT_MARGIN_TOP;
+    double right = CHART_WIDTH - PLOT_MARGIN_RIGHT;
+    double bottom = CHART_HEIGHT - PLOT_MARGIN_BOTTOM;
+};
 
-// The step between date labels: one label every max(1, n div 8) points.
-int date_label_step(int count);
+// Where a value and the i-th of n points lie in the box.
+double chart_y(double value, const ChartRange& range, const PlotBox& box = {});
+double chart_x(int index, int count, const PlotBox& box = {});
+
+// The step between date labels: one label every max(1, n div 8) points, or further apart when
+// labels `label_width` wide would touch at a spacing of `spacing` pixels between points.
+int date_label_step(int count, double spacing = 0, double label_width = 0);
 
 // What one chart shows and in which colours.
 struct ChartData {
@@ -39,11 +49,14 @@ struct ChartData {
     Color text_dim;    // grid and date labels, the "not enough data" text
     Color warning;     // the average line and its label
     QString font_family;
+    double width = CHART_WIDTH;  // of the canvas, in pixels
+    double height = CHART_HEIGHT;
 };
 
 // The drawing orders of one chart, in painting order. Items carry one tag each: "empty",
 // "grid", "grid_label", "area", "line", "point", "date", "average", "average_label".
-DisplayList build_session_chart(const ChartData& data);
+// Texts are measured with `text_width` so that every label stays inside the canvas.
+DisplayList build_session_chart(const ChartData& data, const TextWidth& text_width);
 
 // The column `key` ("cpm", "wpm", "accuracy", "duration_seconds") of every session, in order.
 std::vector<double> session_values(const QList<ChartSession>& sessions, const QString& key);

@@ -55,7 +55,13 @@ int SimpleChart::x(int i) const
 int SimpleChart::y(double v) const
 {
     const double share = 1.0 - (v - range_.vmin) / (range_.vmax - range_.vmin);
-    return TOP + static_cast<int>(std::trunc((height_ - TOP - BOTTOM) * share));
+    double offset = (height_ - TOP - BOTTOM) * share;
+    // Every value on the chart lies in its range; a value asked for beyond it may be anything,
+    // and a double outside the int range has no int.
+    if (!std::isfinite(offset))
+        offset = 0;
+    offset = std::clamp(offset, -1.0e6, 1.0e6);
+    return TOP + static_cast<int>(std::trunc(offset));
 }
 
 DisplayList SimpleChart::draw(const QString& title, Color color) const

@@ -49,6 +49,23 @@ QString report_day_stamp(const QDate& day)
            + two_digits(day.day());
 }
 
+QString file_name_safe(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QString profile_report_file_name(const QString& profile_name, const QDate& day)
+{
+    return QStringLiteral("Clavora_") + file_name_safe(profile_name) + QLatin1Char('_') + report_day_stamp(day)
+           + QStringLiteral(".pdf");
+}
+
 QList<std::pair<QString, QString>> report_summary(const GlobalStats& stats)
 {
     return {

@@ -33,6 +33,13 @@ QString report_date_layout(const QDateTime& when);
 // "20260314", as in the proposed file names.
 QString report_day_stamp(const QDate& day);
 
+// `text` usable inside a file name on Windows and Linux alike: path separators, the other
+// characters Windows refuses (: * ? " < > |) and control characters become "_".
+QString file_name_safe(const QString& text);
+
+// The name the profiles page proposes for a profile's report: "Clavora_Léa_20260314.pdf".
+QString profile_report_file_name(const QString& profile_name, const QDate& day);
+
 // The four summary figures as (translated label, value) pairs, in report order.
 QList<std::pair<QString, QString>> report_summary(const GlobalStats& stats);
 

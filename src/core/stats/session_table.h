@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <vector>
+
 namespace clavora {
 
 // Fonts, colours and line heights of the statistics page's table of sessions.
@@ -20,15 +22,23 @@ struct SessionTableStyle {
     Color row_backgrounds[2];  // alternating, the first row on the first one
 };
 
+// A lesson name the table had to shorten: where its cell lies and the whole name.
+struct SessionTableTip {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    QString text;
+};
+
 // The table as one picture: a header row, then one row per session, newest first.
 struct SessionTable {
     DisplayList list;
     double width = 0;
     double height = 0;
+    std::vector<SessionTableTip> tips;  // top to bottom
 };
 
-// The six cells a session shows: the whole date, the first 22 characters (code points) of the
-// lesson name, the cpm, the accuracy with one decimal and "%", and "—" twice.
+// The six cells a session shows: the whole date, the lesson name in at most 22 characters (code
+// points; a longer one keeps 21 and ends in "…"), the cpm, the accuracy with one decimal and
+// "%", the errors and the short duration ("2m").
 QStringList session_table_cells(const ChartSession& session);
 
 // Lays the table out. `header` holds the six (translated) headings; `sessions` come oldest first.

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/store/history_figures.h"
+#include "core/sane_figures.h"
 #include "core/store/profile_names.h"
 
 #include <QDir>
@@ -103,15 +104,37 @@ int to_int(qint64 value)
     return static_cast<int>(value);
 }
 
+// Figures are read as reals and bounded before they become integers: SQLite would turn a real
+// 1e300 in an INTEGER column into the largest 64-bit integer, and that into an int of -1.
+int read_rate(const sqlite::Statement& row, const char* column)
+{
+    return figure_int(row.real(column), MAX_RATE);
+}
+
+double read_accuracy(const sqlite::Statement& row, const char* column)
+{
+    return figure_value(row.real(column), MAX_ACCURACY);
+}
+
+double read_seconds(const sqlite::Statement& row, const char* column)
+{
+    return figure_value(row.real(column), MAX_SESSION_SECONDS);
+}
+
+int read_count(const sqlite::Statement& row, const char* column)
+{
+    return figure_int(row.real(column), MAX_COUNT);
+}
+
 LessonProgress progress_row(const sqlite::Statement& row)
 {
     LessonProgress p;
     p.id = to_int(row.integer("id"));
     p.user_id = to_int(row.integer("user_id"));
     p.lesson_file = row.text("lesson_file");
-    p.best_cpm = to_int(row.integer("best_cpm"));
-    p.best_accuracy = row.real("best_accuracy");
-    p.attempts = to_int(row.integer("attempts"));
+    p.best_cpm = read_rate(row, "best_cpm");
+    p.best_accuracy = read_accuracy(row, "best_accuracy");
+    p.attempts = read_count(row, "attempts");
     p.last_played = row.text("last_played");
     p.completed = to_int(row.integer("completed"));
     return p;
@@ -277,8 +300,8 @@ QList<RecentSession> Database::get_recent_sessions(int n) const
         query.bind_all(current_user_id_, n);
         QList<RecentSession> rows;
         while (query.step()) {
-            rows.append({query.text("date"), query.text("lesson_name"), to_int(query.integer("cpm")),
-                         query.real("accuracy"), query.real("duration_seconds")});
+            rows.append({query.text("date"), query.text("lesson_name"), read_rate(query, "cpm"),
+                         read_accuracy(query, "accuracy"), read_seconds(query, "duration_seconds")});
         }
         return rows;
     });
@@ -288,14 +311,13 @@ QList<ChartSession> Database::get_sessions_for_chart(int limit) const
 {
     return guarded(db_path_, [&] {
         auto db = _connect();
-        auto query = db.prepare("SELECT date, cpm, wpm, accuracy, lesson_name, duration_seconds"
+        auto query = db.prepare("SELECT date, cpm, wpm, accuracy, lesson_name, duration_seconds, errors"
                                 " FROM sessions WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2");
         query.bind_all(current_user_id_, limit);
         QList<ChartSession> rows;
         while (query.step()) {
-            rows.append({query.text("date"), to_int(query.integer("cpm")), to_int(query.integer("wpm")),
-                         query.real("accuracy"), query.text("lesson_name"),
-                         query.real("duration_seconds")});
+            rows.append({query.text("date"), read_rate(query, "cpm"), read_rate(query, "wpm"), read_accuracy(query, "accuracy"),
+                         query.text("lesson_name"), read_seconds(query, "duration_seconds"), read_count(query, "errors")});
         }
         std::reverse(rows.begin(), rows.end());
         return rows;
@@ -338,7 +360,7 @@ QList<CpmHistoryPoint> Database::get_cpm_history_by_lesson(const QString& lesson
         query.bind_all(lesson_file, limit);
         QList<CpmHistoryPoint> rows;
         while (query.step())
-            rows.append({query.text("date"), to_int(query.integer("cpm")), query.real("accuracy")});
+            rows.append({query.text("date"), read_rate(query, "cpm"), read_accuracy(query, "accuracy")});
         std::reverse(rows.begin(), rows.end());
         return rows;
     });

@@ -41,7 +41,8 @@ private:
     QString reason_;
 };
 
-// Keys and values are those of the columns they come from.
+// Keys and values are those of the columns they come from. Figures are read back within the
+// bounds of core/sane_figures.h: never negative, never infinite or NaN.
 struct GlobalStats {
     int sessions = 0;
     int best_cpm = 0;
@@ -64,6 +65,7 @@ struct ChartSession {
     double accuracy = 0.0;
     QString lesson_name;
     double duration_seconds = 0.0;
+    int errors = 0;
 };
 
 // A whole lesson_progress row. last_played is a null QString when the row has no value.
@@ -121,7 +123,7 @@ public:
 
     // The current profile's newest `n` sessions, newest first.
     QList<RecentSession> get_recent_sessions(int n = 5) const;
-    // The current profile's newest `limit` sessions, oldest first.
+    // The current profile's newest `limit` sessions, oldest first, with their errors.
     QList<ChartSession> get_sessions_for_chart(int limit = 30) const;
 
     // The current profile's progress row for a lesson file, or none when never played.

@@ -1,6 +1,7 @@
 #include "core/store/history_figures.h"
 
 #include "core/store/database.h"
+#include "core/sane_figures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +23,18 @@ void HistoryFigures::Totals::add(std::optional<double> cpm, std::optional<double
                                  std::optional<double> duration)
 {
     ++count;
-    // Like MAX, SUM and AVG, empty values are left out.
-    if (cpm)
-        best_cpm = best_cpm ? std::max(*best_cpm, *cpm) : *cpm;
+    // Like MAX, SUM and AVG, empty values are left out. The others are bounded first, as every
+    // figure read back is: one damaged row must not make the whole profile's total infinite.
+    if (cpm) {
+        const double bounded = figure_value(*cpm, MAX_RATE);
+        best_cpm = best_cpm ? std::max(*best_cpm, bounded) : bounded;
+    }
     if (accuracy) {
-        accuracy_sum += *accuracy;
+        accuracy_sum += figure_value(*accuracy, MAX_ACCURACY);
         ++accuracy_count;
     }
     if (duration)
-        seconds += *duration;
+        seconds += figure_value(*duration, MAX_SESSION_SECONDS);
 }
 
 HistoryFigures::FileId HistoryFigures::_file_id(const QString& path)
@@ -127,7 +131,7 @@ GlobalStats HistoryFigures::of(int user_id)
         return stats;
     const Totals& t = *found;
     stats.sessions = static_cast<int>(t.count);
-    stats.best_cpm = t.best_cpm ? static_cast<int>(static_cast<qint64>(*t.best_cpm)) : 0;
+    stats.best_cpm = t.best_cpm ? figure_int(*t.best_cpm, MAX_RATE) : 0;
     stats.avg_accuracy = t.accuracy_count > 0 ? t.accuracy_sum / static_cast<double>(t.accuracy_count) : 0.0;
     stats.total_seconds = t.seconds;
     return stats;

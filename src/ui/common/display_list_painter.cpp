@@ -91,17 +91,22 @@ QBrush make_brush(const std::optional<Color>& fill)
     return fill ? QBrush(to_qcolor(*fill)) : QBrush(Qt::NoBrush);
 }
 
+QSizeF text_size(const Item& item)
+{
+    const QFontMetricsF fm(to_qfont(item.font));
+    const QStringList lines = item.text.split(QLatin1Char('\n'));
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return {width, fm.height() * lines.size()};
+}
+
 void paint_text(QPainter& p, const Item& item)
 {
     if (item.points.empty() || !item.fill || item.text.isEmpty())
         return;
     const QFont font = to_qfont(item.font);
-    const QFontMetricsF fm(font);
-    const QStringList lines = item.text.split(QLatin1Char('\n'));
-    double width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
-    const QSizeF size(width, fm.height() * lines.size());
+    const QSizeF size = text_size(item);
     p.save();
     p.setFont(font);
     p.setPen(to_qcolor(*item.fill));
@@ -119,6 +124,14 @@ void paint_text(QPainter& p, const Item& item)
 }
 
 } // namespace
+
+QRectF text_item_rect(const Item& item)
+{
+    if (item.points.empty())
+        return {};
+    const QSizeF size = text_size(item);
+    return QRectF(anchored_origin(qpoint(item.points[0]), size, item.anchor), size);
+}
 
 void paint_display_list(QPainter& p, const DisplayList& list, const ImageTable& images)
 {

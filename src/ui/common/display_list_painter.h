@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
 
 class QPainter;
@@ -17,6 +18,9 @@ QFont to_qfont(const FontStyle& style);
 
 // Measures texts with the toolkit's font metrics (the width function core code is handed).
 TextWidth qt_text_width();
+
+// The box a text item is painted in, lines and anchor included (an angle is not applied).
+QRectF text_item_rect(const Item& item);
 
 // Pictures an image item may name, by key.
 using ImageTable = QHash<QString, QImage>;

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace clavora {
 
 namespace {
@@ -52,6 +54,12 @@ QAccessibleInterface* flat_button_accessible(const QString&, QObject* object)
     return nullptr;
 }
 
+QColor blend(const QColor& top, const QColor& under, double opacity)
+{
+    const auto mix = [opacity](int a, int b) { return static_cast<int>(std::lround(a * opacity + b * (1 - opacity))); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
+
 void fill_with(QWidget* w, const QColor& background, const QColor* foreground)
 {
     QPalette pal = w->palette();
@@ -70,6 +78,7 @@ FlatButton::FlatButton(QWidget* parent, const FlatButtonOptions& options)
     , _fg(options.fg)
     , _abg(options.activebackground.value_or(options.bg))
     , _afg(options.activeforeground.value_or(options.fg))
+    , _cursor(options.cursor)
 {
     static const bool factory_installed = [] {
         QAccessible::installFactory(flat_button_accessible);
@@ -157,14 +166,15 @@ QColor FlatButton::shown_foreground() const
 
 void FlatButton::click()
 {
-    if (command)
+    if (command && isEnabled())
         command();
 }
 
 void FlatButton::enterEvent(QEnterEvent* event)
 {
     _hovered = true;
-    _show_hover();
+    if (isEnabled())
+        _show_hover();
     QFrame::enterEvent(event);
 }
 
@@ -230,9 +240,37 @@ void FlatButton::_show_colors(const QColor& background, const QColor& foreground
     fill_with(label, background, &foreground);
 }
 
+void FlatButton::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    _pressed = false;
+    const Qt::CursorShape shape = isEnabled() ? _cursor : Qt::ArrowCursor;
+    setCursor(shape);
+    label->setCursor(shape);
+    if (isEnabled() && _hovered)
+        _show_hover();
+    else
+        _show_resting();
+}
+
 void FlatButton::_show_resting()
 {
+    if (!isEnabled()) {
+        _show_disabled();
+        return;
+    }
     _show_colors(_bg, _fg);
+}
+
+void FlatButton::_show_disabled()
+{
+    // Faded into whatever it sits on, with its text fainter still: plainly not to be pressed,
+    // yet still readable, so the learner sees what it would do.
+    const QColor behind = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : _bg.darker(150);
+    const QColor background = blend(_bg, behind, 0.35);
+    _show_colors(background, blend(_fg, background, 0.55));
 }
 
 void FlatButton::_show_hover()

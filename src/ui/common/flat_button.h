@@ -51,7 +51,8 @@ struct FlatButtonChanges {
 
 // The program's only push button: a frame holding one label, so the palette colours look the
 // same on every platform. A click counts only when press and release both happen on it.
-// It takes no keyboard focus and has no disabled look.
+// It takes no keyboard focus. Disabled (setEnabled(false)) it fades into what lies behind it,
+// does nothing when clicked and has no hover look; its tooltip still shows.
 class FlatButton : public QFrame {
     Q_OBJECT
 public:
@@ -78,17 +79,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void _show_colors(const QColor& background, const QColor& foreground);
     void _show_resting();
     void _show_hover();
+    void _show_disabled();
     void _pointer_left();
 
     QColor _bg;
     QColor _fg;
     QColor _abg;
     QColor _afg;
+    Qt::CursorShape _cursor;
     bool _pressed = false;
     bool _hovered = false;
 };

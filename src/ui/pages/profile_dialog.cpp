@@ -45,7 +45,10 @@ ProfileDialog::ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build();
-    setFixedSize(WIDTH, HEIGHT);
+    // No band of empty background under the buttons, whatever the fonts make of the rows.
+    QLayout* content = layout();
+    setFixedSize(WIDTH, content->hasHeightForWidth() ? content->totalHeightForWidth(WIDTH)
+                                                     : content->totalSizeHint().height());
     _place();
     show();
     activateWindow();
@@ -72,8 +75,20 @@ void ProfileDialog::_build()
     column->addLayout(heading_row);
 
     combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("profile_combo"));
     combo->setEditable(false);
     combo->setFont(shell_font(family, 13));
+    // In the dialog's own colours, like the entry below it, list included: the platform's
+    // white box would be the one bright thing on the dark dialog.
+    const QString accent = app->color(QStringLiteral("accent")).name();
+    combo->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %1; padding: 4px 8px; }"
+                       "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                       " selection-background-color: %4; selection-color: white; outline: none; }"
+                       // The open list draws its rows as the drop-down's own items.
+                       "QComboBox::item { background: %1; color: %2; }"
+                       "QComboBox::item:selected { background: %4; color: white; }")
+            .arg(surface2.name(), text.name(), bg.name(), accent));
     combo->setMinimumContentsLength(24);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->installEventFilter(this);
@@ -136,8 +151,6 @@ void ProfileDialog::_build()
     }
     button_row->addStretch(1);
     column->addLayout(button_row);
-    // Spare height stays below the buttons, so "Selectionner" keeps its 12 px under the entry.
-    column->addStretch(1);
 }
 
 void ProfileDialog::_place()
@@ -147,11 +160,11 @@ void ProfileDialog::_place()
     int y = 0;
     if (main && main->isVisible()) {
         const QPoint origin = main->mapToGlobal(QPoint(0, 0));
-        x = origin.x() + floor_div(main->width() - WIDTH, 2);
-        y = origin.y() + floor_div(main->height() - HEIGHT, 2);
+        x = origin.x() + floor_div(main->width() - width(), 2);
+        y = origin.y() + floor_div(main->height() - height(), 2);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        x = floor_div(screen->geometry().width() - WIDTH, 2);
-        y = floor_div(screen->geometry().height() - HEIGHT, 2);
+        x = floor_div(screen->geometry().width() - width(), 2);
+        y = floor_div(screen->geometry().height() - height(), 2);
     }
     move(x, y);
 }

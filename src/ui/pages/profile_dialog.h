@@ -22,8 +22,8 @@ class FlatButton;
 class ProfileDialog : public QWidget {
     Q_OBJECT
 public:
+    // As high as its content needs.
     static constexpr int WIDTH = 380;
-    static constexpr int HEIGHT = 290;
 
     // Builds and shows the dialog, centred over the application's main window; returns at once.
     ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel = false);

@@ -103,6 +103,7 @@ QWidget* ProfilesPage::_build_list_panel(QWidget* parent)
                                .arg(surface.name(), app->color(QStringLiteral("text")).name(),
                                     app->color(QStringLiteral("accent")).name()));
     connect(listbox, &QListWidget::currentRowChanged, this, [this] { _on_select(); });
+    connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _update_delete_button(); });
     connect(listbox, &QListWidget::itemDoubleClicked, this, [this] { _activate(); });
     auto* list_holder = new QVBoxLayout;
     list_holder->setContentsMargins(8, 0, 8, 8);
@@ -245,6 +246,7 @@ void ProfilesPage::refresh()
 
 void ProfilesPage::_on_select()
 {
+    _update_delete_button();
     const int row = listbox->currentRow();
     if (row < 0 || row >= _users.size()) {
         lbl_name->clear();
@@ -271,6 +273,18 @@ void ProfilesPage::_on_select()
                              {QStringLiteral("accuracy"), stats.avg_accuracy},
                              {QStringLiteral("created"), user.created},
                              {QStringLiteral("active"), active}}));
+}
+
+void ProfilesPage::_update_delete_button()
+{
+    // The default profile cannot be deleted: the button says so before it is pressed.
+    if (!delete_button)
+        return;
+    const int row = listbox->currentRow();
+    const bool default_profile = row >= 0 && row < _users.size() && listbox->item(row)->isSelected()
+                                 && _users[row].id == 1;
+    delete_button->setEnabled(!default_profile);
+    delete_button->setToolTip(default_profile ? _("Le profil par defaut ne peut pas etre supprime.") : QString());
 }
 
 std::optional<UserRow> ProfilesPage::_get_selected()
@@ -303,9 +317,7 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     // The chooser is asked while the profile is current, as the report is written for it.
     const ProfileSwitch as_that_profile(*app->db, user.id, user.name);
     const Clock& clock = app->clock ? *app->clock : system_clock();
-    const QString shown_name = profile_display_name(user.id, user.name);
-    const QString proposed = QStringLiteral("Clavora_") + shown_name + QLatin1Char('_')
-                             + report_day_stamp(clock.today()) + QStringLiteral(".pdf");
+    const QString proposed = profile_report_file_name(profile_display_name(user.id, user.name), clock.today());
     const QString path = app->prompts->save_file_as(
         window(), _("Enregistrer le PDF"), proposed,
         {{QStringLiteral("PDF"), QStringLiteral("*.pdf")},

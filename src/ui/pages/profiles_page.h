@@ -47,6 +47,7 @@ private:
     QWidget* _build_right_panel(QWidget* parent);
 
     void _on_select();
+    void _update_delete_button();
     std::optional<UserRow> _get_selected();
     void _activate();
     void _export_pdf();

@@ -11,6 +11,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
 #include "ui/pages/report_export.h"
+#include "ui/pages/stats_widgets.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -82,7 +83,9 @@ void StatsView::_build()
     canvas->setFocusPolicy(Qt::NoFocus);
     canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    canvas->setWidgetResizable(false);
+    // The content takes the viewport's width, so the charts use what the screen offers, and
+    // its own height, which the vertical scroll bar covers.
+    canvas->setWidgetResizable(true);
     canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paint_background(canvas->viewport(), bg);
     column->addWidget(canvas, 1);
@@ -93,8 +96,8 @@ void StatsView::_build()
     _frame_box = new QVBoxLayout(scroll_frame);
     _frame_box->setContentsMargins(0, 0, 0, 0);
     _frame_box->setSpacing(0);
-    // The frame takes the size its content asks for, and the scroll range follows it.
-    _frame_box->setSizeConstraint(QLayout::SetFixedSize);
+    // Spare height stays below the content.
+    _frame_box->addStretch(1);
     canvas->setWidget(scroll_frame);
 }
 
@@ -131,7 +134,7 @@ void StatsView::refresh()
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _frame_box->addWidget(_content);
+    _frame_box->insertWidget(0, _content);
 
     if (sessions.isEmpty()) {
         auto* empty = make_label(_content,
@@ -278,14 +281,10 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
     data.warning = palette_color(_app, QStringLiteral("warning"));
     data.font_family = _app->current_font;
 
-    auto* chart = new DisplayListWidget;
+    auto* chart = new SessionChartWidget(std::move(data));
     chart->setObjectName(value_key + QStringLiteral("_chart"));
-    chart->setFixedSize(static_cast<int>(CHART_WIDTH), static_cast<int>(CHART_HEIGHT));
     chart->set_background(_app->color(QStringLiteral("surface")));
-    chart->set_list(build_session_chart(data));
-    auto* holder = padded(_content, chart, 40, 5, 40, 5);
-    holder->layout()->setAlignment(chart, Qt::AlignLeft);
-    column->addWidget(holder);
+    column->addWidget(padded(_content, chart, 40, 5, 40, 5));
 }
 
 void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& sessions)
@@ -315,7 +314,7 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
     style.cell_line_height = cell_metrics.height();
     SessionTable laid_out = build_session_table(header, sessions, style, measure);
 
-    auto* table = new DisplayListWidget;
+    auto* table = new SessionTableWidget(std::move(laid_out.tips));
     table->setObjectName(QStringLiteral("sessions_table"));
     table->setFixedSize(static_cast<int>(std::ceil(laid_out.width)), static_cast<int>(std::ceil(laid_out.height)));
     table->set_background(_app->color(QStringLiteral("surface")));

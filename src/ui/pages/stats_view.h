@@ -39,7 +39,7 @@ public:
 
     QLabel* title = nullptr;
     QScrollArea* canvas = nullptr;
-    QWidget* scroll_frame = nullptr;  // the content frame, kept at its natural size
+    QWidget* scroll_frame = nullptr;  // the content frame: the viewport's width, its content's height
     // What the last refresh built inside scroll_frame.
     QWidget* content() const { return _content; }
 
