@@ -34,6 +34,24 @@ QString errno_text(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The reasons a learner meets when choosing a file get words of their own; the system's text
+// would come in the system's language, not the interface's, and in its jargon.
+FileRead open_failed(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return failed(FileRead::Failure::Missing, errno_text(error));
+    case EACCES:
+    case EPERM:
+        return failed(FileRead::Failure::NoPermission, errno_text(error));
+    case EISDIR:
+        return failed(FileRead::Failure::IsFolder, errno_text(error));
+    default:
+        return failed(FileRead::Failure::CannotOpen, errno_text(error));
+    }
+}
+
 // Opening without waiting and asking the opened file what it is leaves no gap between the
 // check and the read: a pipe opened this way returns at once, and is then refused.
 FileRead read_platform(const QString& path, qint64 limit)
@@ -44,7 +62,7 @@ FileRead read_platform(const QString& path, qint64 limit)
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return failed(FileRead::Failure::CannotOpen, errno_text(errno));
+        return open_failed(errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -52,9 +70,9 @@ FileRead read_platform(const QString& path, qint64 limit)
 
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return failed(FileRead::Failure::CannotOpen, errno_text(errno));
+        return open_failed(errno);
     if (S_ISDIR(info.st_mode))
-        return failed(FileRead::Failure::CannotOpen, errno_text(EISDIR));
+        return open_failed(EISDIR);
     if (!S_ISREG(info.st_mode))
         return failed(FileRead::Failure::NotAFile);
     if (info.st_size > limit)
@@ -92,10 +110,16 @@ FileRead read_platform(const QString& path, qint64 limit)
 {
     QFile file(path);
     const QFileInfo info(path);  // follows links
-    if (info.exists() && !info.isDir() && !info.isFile())
+    if (!info.exists())
+        return failed(FileRead::Failure::Missing, QString());
+    if (info.isDir())
+        return failed(FileRead::Failure::IsFolder, QString());
+    if (!info.isFile())
         return failed(FileRead::Failure::NotAFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(FileRead::Failure::CannotOpen, file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        const auto failure = info.isReadable() ? FileRead::Failure::CannotOpen : FileRead::Failure::NoPermission;
+        return failed(failure, file.errorString());
+    }
     if (file.size() > limit)
         return failed(FileRead::Failure::TooLarge);
     FileRead read;
@@ -121,6 +145,12 @@ QString read_failure_text(const FileRead& read, qint64 limit)
     switch (read.failure) {
     case FileRead::Failure::None:
         return QString();
+    case FileRead::Failure::Missing:
+        return _("le fichier n'existe pas");
+    case FileRead::Failure::NoPermission:
+        return _("vous n'avez pas le droit de le lire");
+    case FileRead::Failure::IsFolder:
+        return _("c'est un dossier");
     case FileRead::Failure::NotAFile:
         return _("ce n'est pas un fichier ordinaire");
     case FileRead::Failure::TooLarge:

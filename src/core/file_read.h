@@ -17,15 +17,18 @@ inline constexpr qint64 CATALOGUE_SIZE_LIMIT = qint64(64) << 20;  // 64 MiB
 struct FileRead {
     enum class Failure {
         None,
-        CannotOpen,  // missing, no permission, a folder...
-        NotAFile,    // a pipe, a device, a socket (after following links)
-        TooLarge,    // larger than the limit asked for
-        ReadError    // opened, but a read failed
+        Missing,       // no such file (or a folder on its path is missing)
+        NoPermission,  // the file exists but this user may not read it
+        IsFolder,      // a folder, not a file
+        CannotOpen,    // any other reason the system gives for not opening it
+        NotAFile,      // a pipe, a device, a socket (after following links)
+        TooLarge,      // larger than the limit asked for
+        ReadError      // opened, but a read failed
     };
 
     QByteArray bytes;  // the whole content when failure is None
     Failure failure = Failure::None;
-    QString reason;    // the system's reason for CannotOpen and ReadError; empty otherwise
+    QString reason;    // the system's own words for every failure to open or read
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -34,8 +37,9 @@ struct FileRead {
 // a pipe or reading a device.
 FileRead read_regular_file(const QString& path, qint64 limit);
 
-// The failure of `read` as a short clause for the learner, in the interface language:
-// the system's reason, "ce n'est pas un fichier ordinaire", or "il dépasse 64 Mio".
+// The failure of `read` as a short clause for the learner, in the interface language ("le fichier
+// n'existe pas", "c'est un dossier", "il dépasse 64 Mio"...); the system's own words only for
+// the rare failures that have no clause of their own.
 QString read_failure_text(const FileRead& read, qint64 limit);
 
 } // namespace clavora

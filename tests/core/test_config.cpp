@@ -1,9 +1,9 @@
 #include "core/lessons/builtin_lessons.h"
 #include "core/store/config.h"
 #include "temp_home.h"
+#include "watchdogs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,6 +14,11 @@ using clavora::test::data_path;
 using clavora::test::make_fifo;
 using clavora::test::read_file;
 using clavora::test::TempHome;
+using clavora::test::PipeGuard;
+using clavora::test::bytes_read_so_far;
+using clavora::test::growth;
+using clavora::test::leave_temporary;
+using clavora::test::make_stale;
 using clavora::test::write_file;
 
 namespace {
@@ -211,6 +216,7 @@ private slots:
         TempHome home;
         QDir().mkpath(home.app_dir());
         const QString path = config_file(home);
+        QString pipe;
         if (kind == "deep") {
             QVERIFY(write_file(path, nested_config(100000)));
         } else if (kind == "deep10k") {
@@ -218,26 +224,32 @@ private slots:
         } else if (kind == "large") {
             QVERIFY(write_file(path, "{\"language\": \"en\", \"pad\": \"" + QByteArray(16 << 20, ' ') + "\"}"));
         } else if (kind == "fifo") {
-            if (!make_fifo(path))
+            pipe = path;
+            if (!make_fifo(pipe))
                 QSKIP("no named pipes here");
         } else {
-            if (!make_fifo(home.path() + QStringLiteral("/tube")))
+            pipe = home.path() + QStringLiteral("/tube");
+            if (!make_fifo(pipe))
                 QSKIP("no named pipes here");
-            QVERIFY(QFile::link(home.path() + QStringLiteral("/tube"), path));
+            QVERIFY(QFile::link(pipe, path));
         }
-        QElapsedTimer clock;
-        clock.start();
-        Config config;
-        QCOMPARE(config.get(), Config::DEFAULT);
-        config.set(QStringLiteral("show_congrats"), false);
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(read_file(config.config_path),
-                 file_of(default_lines() << QStringLiteral("  \"show_congrats\": false")));
+        const qint64 read_before = bytes_read_so_far();
+        PipeGuard guard({pipe});
+        {
+            Config config;
+            QCOMPARE(config.get(), Config::DEFAULT);
+            config.set(QStringLiteral("show_congrats"), false);
+        }
+        QVERIFY2(!guard.finish(), "the store waited on the pipe");
+        // Refused on sight: a file beyond the limit is not read first.
+        if (read_before >= 0)
+            QVERIFY2(bytes_read_so_far() - read_before < (1 << 20), qPrintable(QString::number(bytes_read_so_far() - read_before)));
+        QCOMPARE(read_file(path), file_of(default_lines() << QStringLiteral("  \"show_congrats\": false")));
         // The link is replaced, not written through: its pipe is still a pipe.
         if (kind == "fifo link") {
             QVERIFY(!QFileInfo(path).isSymLink());
-            QVERIFY(!QFileInfo(home.path() + QStringLiteral("/tube")).isFile());
-            QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("/tube")));
+            QVERIFY(!QFileInfo(pipe).isFile());
+            QVERIFY(QFileInfo::exists(pipe));
         }
     }
 
@@ -250,13 +262,14 @@ private slots:
         TempHome home;
         QDir().mkpath(home.app_dir());
         QVERIFY(QFile::link(zero.filePath(), config_file(home)));
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 read_before = bytes_read_so_far();
         {
             Config config;
             QCOMPARE(config.get(), Config::DEFAULT);
         }
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Not a byte of the endless device is read.
+        if (read_before >= 0)
+            QVERIFY2(bytes_read_so_far() - read_before < (1 << 20), qPrintable(QString::number(bytes_read_so_far() - read_before)));
         QVERIFY(!QFileInfo(zero.filePath()).isFile());
     }
 
@@ -297,26 +310,34 @@ private slots:
     void many_members_load_in_linear_time()
     {
         TempHome home;
-        QDir().mkpath(home.app_dir());
+        { Config first_start; }  // the folders and built-in lessons, once
         // A repeated key keeps its first place and takes its last value, as before.
-        QByteArray text = "{\"language\": \"it\", \"first\": 1";
-        for (int i = 0; i < 200000; ++i)
-            text += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
-        text += ", \"first\": 2, \"language\": \"en\"}";
-        QVERIFY(write_file(config_file(home), text));
+        const auto file_of_members = [](int members) {
+            QByteArray text = "{\"language\": \"it\", \"first\": 1";
+            for (int i = 0; i < members; ++i)
+                text += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+            return text + ", \"first\": 2, \"language\": \"en\"}";
+        };
+        const QString path = config_file(home);
+        // Looking each member up by walking the ones before it made 200 000 members take minutes:
+        // sixteen times the members then cost some 250 times the work. Linear work costs about
+        // sixteen times, a little more once the big table no longer fits the processor's caches.
+        const double ratio = growth([&](int n) { QVERIFY(write_file(path, file_of_members(n))); },
+                                    [&](int n) {
+                                        Config config;
+                                        QCOMPARE(config.get_int(QStringLiteral("k%1").arg(n - 1)), n - 1);
+                                        config.set(QStringLiteral("font_size"), 20);
+                                    },
+                                    5000, 80000);
+        QVERIFY2(ratio < 80, qPrintable(QString::number(ratio)));
 
-        QElapsedTimer clock;
-        clock.start();
         Config config;
         QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("en"));
-        QCOMPARE(config.get_int(QStringLiteral("k199999")), 199999);
-        config.set(QStringLiteral("font_size"), 20);
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-
+        QCOMPARE(config.get_int(QStringLiteral("k79999")), 79999);
         const Config::Entries all = config.get();
-        QCOMPARE(all.size(), Config::DEFAULT.size() + 1 + 200000);
+        QCOMPARE(all.size(), Config::DEFAULT.size() + 1 + 80000);
         QCOMPARE(all[Config::DEFAULT.size()], (std::pair<QString, QVariant>(QStringLiteral("first"), 2)));
-        QCOMPARE(all.last().first, QStringLiteral("k199999"));
+        QCOMPARE(all.last().first, QStringLiteral("k79999"));
     }
 
     void get_uses_caller_default_only_for_absent_keys()
@@ -396,6 +417,52 @@ private slots:
         QVERIFY(config.get(key).isValid());
         config.save();
         QVERIFY(read_file(config.config_path).contains("\"" + key.toUtf8() + "\": " + stored));
+    }
+
+    // A program killed while saving leaves its temporary copy beside config.json; the next start
+    // removes it when stale, and nothing else: not a second program's fresh one, not the file
+    // itself, not whatever the learner keeps under a name that looks alike.
+    void stale_temporaries_are_removed_at_start()
+    {
+        TempHome home;
+        {
+            Config config;
+            config.set(QStringLiteral("language"), QStringLiteral("en"));
+        }
+        const QString dir = home.app_dir();
+        const QByteArray saved = read_file(config_file(home));
+        const QString stale = leave_temporary(dir, QStringLiteral("config.json"), "{\n  \"language\": \"it\"\n}");
+        const QString fresh = leave_temporary(dir, QStringLiteral("config.json"), "{\n  \"language\": \"de\"\n}");
+        QVERIFY(make_stale(stale));
+        QVERIFY(make_stale(config_file(home)));
+        const QStringList kept_names = {QStringLiteral("config.json.backup"), QStringLiteral("config.json.AbCdEf"),
+                                        QStringLiteral(".config.json.clavora-AbCdEfG")};
+        for (const QString& name : kept_names) {
+            QVERIFY(write_file(dir + u'/' + name, saved));
+            QVERIFY(make_stale(dir + u'/' + name));
+        }
+        QVERIFY(QFile::link(config_file(home), dir + QStringLiteral("/.config.json.clavora-Linked")));
+
+        const Config config;
+        QCOMPARE(config.get_string(QStringLiteral("language")), QStringLiteral("en"));
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(fresh));
+        QCOMPARE(read_file(config_file(home)), saved);
+        for (const QString& name : kept_names)
+            QCOMPARE(read_file(dir + u'/' + name), saved);
+        QVERIFY(QFileInfo(dir + QStringLiteral("/.config.json.clavora-Linked")).isSymLink());
+    }
+
+    // Each save goes through a temporary that is renamed over the file: the file is either the
+    // old one or the new one, and no temporary stays.
+    void saving_leaves_no_temporary()
+    {
+        TempHome home;
+        Config config;
+        for (int size = 9; size <= 28; ++size)
+            config.set(QStringLiteral("font_size"), size);
+        QCOMPARE(QDir(home.app_dir()).entryList(QDir::Files | QDir::Hidden), QStringList({"config.json"}));
+        QVERIFY(read_file(config.config_path).contains("\"font_size\": 28"));
     }
 
     void failed_write_reports_path_and_keeps_value()

@@ -3,15 +3,16 @@
 #include "database_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -420,16 +421,46 @@ private slots:
         QCOMPARE(db.get_global_stats().sessions, 1);
 
         // A hold that lasts makes the operation fail soon: the window is frozen for a blink,
-        // not until the other program is done.
-        sqlite::Connection locker(h.file(), sqlite::Connection::Mode::ReadWrite);
-        locker.exec("BEGIN EXCLUSIVE");
-        QElapsedTimer waited;
-        waited.start();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.get_global_stats());
-        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
-        waited.restart();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, save(db, "01.txt", 200, 99.0));
-        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        // not until the other program is done. This other program lets go only once both
+        // operations have returned, or after a minute if they are stuck waiting for it.
+        std::promise<void> held;
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool done = false;
+        bool had_to_let_go = false;
+        std::thread holder([&] {
+            sqlite::Connection c(h.file(), sqlite::Connection::Mode::ReadWrite);
+            c.exec("BEGIN EXCLUSIVE");
+            held.set_value();
+            std::unique_lock lock(mutex);
+            had_to_let_go = !returned.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+            c.exec("ROLLBACK");
+        });
+        held.get_future().wait();
+        const auto locked = [](const std::function<void()>& operation) {
+            try {
+                operation();
+            } catch (const DatabaseError& error) {
+                return error.kind() == DatabaseError::Kind::Locked;
+            }
+            return false;
+        };
+        const bool reading_failed = locked([&] { db.get_global_stats(); });
+        const bool saving_failed = locked([&] { save(db, "01.txt", 200, 99.0); });
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        returned.notify_all();
+        holder.join();
+        QVERIFY2(!had_to_let_go, "an operation waited until the other program let go");
+        QVERIFY(reading_failed);
+        QVERIFY(saving_failed);
+        // The blink itself: the wait every connection of ours is given.
+        sqlite::Connection ours(h.file(), sqlite::Connection::Mode::ReadWrite);
+        sqlite::Statement timeout = ours.prepare("PRAGMA busy_timeout");
+        QVERIFY(timeout.step());
+        QVERIFY2(timeout.integer(0) > 0 && timeout.integer(0) <= 1000, qPrintable(QString::number(timeout.integer(0))));
     }
 
     void file_removed_after_opening_is_not_recreated_empty()

@@ -1,13 +1,23 @@
 #include "core/lessons/lessons.h"
 
+#include "child_process.h"
 #include "lesson_folder.h"
 #include "temp_home.h"
+#include "watchdogs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace clavora;
 using clavora::test::data_path;
@@ -18,10 +28,12 @@ using clavora::test::file_names_of;
 using clavora::test::write_file;
 using clavora::test::make_fifo;
 using clavora::test::make_sparse_file;
-
-namespace {
-
-} // namespace
+using clavora::test::make_unreadable;
+using clavora::test::as_unprivileged_user;
+using clavora::test::PipeGuard;
+using clavora::test::bytes_read_so_far;
+using clavora::test::leave_temporary;
+using clavora::test::make_stale;
 
 class TestLessonImport : public QObject {
     Q_OBJECT
@@ -174,61 +186,229 @@ private slots:
         QCOMPARE(manager.get_all().size(), size_t(3));
     }
 
-    void import_reports_unreadable_source()
-    {
-        TempHome home;
-        const QString dir = lessons_folder(home);
-        QDir(home.path()).mkdir(QStringLiteral("dossier.txt"));
-        const LessonManager manager(dir);
-        for (const QString& source : {home.path() + QStringLiteral("/absent.txt"),
-                                      home.path() + QStringLiteral("/dossier.txt")}) {
-            try {
-                manager.import_txt(source);
-                QFAIL(qPrintable(source + QStringLiteral(" was imported")));
-            } catch (const LessonError& error) {
-                QCOMPARE(error.message(), QStringLiteral("Impossible de lire le fichier (encodage non reconnu)."));
-            }
-        }
-        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    }
-
-    void import_of_a_pipe_a_device_or_a_huge_file_is_refused_at_once_data()
+    // The learner is told which file and why, in words of the interface; nothing is written.
+    void import_of_what_cannot_be_read_says_why_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("message");
-        const QString unreadable = QStringLiteral("Impossible de lire le fichier (encodage non reconnu).");
-        QTest::newRow("named pipe") << "fifo" << unreadable;
-        QTest::newRow("/dev/zero") << "zero" << unreadable;
-        QTest::newRow("larger than 64 MiB") << "large" << "Impossible de lire le fichier : il dépasse 64 Mio.";
+        QTest::addColumn<QString>("message");  // empty: imported
+        QTest::newRow("missing") << "missing" << "Impossible de lire le fichier source.txt : le fichier n'existe pas.";
+        QTest::newRow("no read permission")
+            << "unreadable" << "Impossible de lire le fichier source.txt : vous n'avez pas le droit de le lire.";
+        QTest::newRow("folder") << "folder" << "Impossible de lire le fichier source.txt : c'est un dossier.";
+        QTest::newRow("named pipe")
+            << "fifo" << "Impossible de lire le fichier source.txt : ce n'est pas un fichier ordinaire.";
+        QTest::newRow("/dev/zero") << "zero" << "Impossible de lire le fichier zero : ce n'est pas un fichier ordinaire.";
+        QTest::newRow("larger than 64 MiB") << "large" << "Impossible de lire le fichier source.txt : il dépasse 64 Mio.";
+        // Readable files are imported whatever their content.
+        QTest::newRow("empty") << "empty" << "";
+        QTest::newRow("not UTF-8") << "latin-1" << "";
     }
-    void import_of_a_pipe_a_device_or_a_huge_file_is_refused_at_once()
+    void import_of_what_cannot_be_read_says_why()
     {
         QFETCH(QString, kind);
         QFETCH(QString, message);
         TempHome home;
         const QString dir = lessons_folder(home);
         QString source = home.path() + QStringLiteral("/source.txt");
-        if (kind == "fifo") {
-            if (!make_fifo(source))
+        QString pipe;
+        if (kind == "unreadable") {
+            QVERIFY(write_file(source, "secret"));
+            if (!make_unreadable(source)) {
+                // Root reads anything: ask as a user without rights, where the system has one.
+                const std::optional<QString> seen = as_unprivileged_user(home.path(), [&] {
+                    try {
+                        LessonManager(dir).import_txt(source);
+                        return QStringLiteral("imported");
+                    } catch (const LessonError& error) {
+                        return error.message();
+                    }
+                });
+                if (!seen)
+                    QSKIP("this process reads files without read permission, and cannot drop that right");
+                QCOMPARE(*seen, message);
+                return;
+            }
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(source));
+        } else if (kind == "fifo") {
+            pipe = source;
+            if (!make_fifo(pipe))
                 QSKIP("no named pipes here");
         } else if (kind == "zero") {
             source = QStringLiteral("/dev/zero");
             if (!QFileInfo::exists(source) || QFileInfo(source).isFile())
                 QSKIP("no /dev/zero device here");
-        } else {
+        } else if (kind == "large") {
             QVERIFY(make_sparse_file(source, (qint64(64) << 20) + 1));
+        } else if (kind == "empty") {
+            QVERIFY(write_file(source, QByteArray()));
+        } else if (kind == "latin-1") {
+            QVERIFY(write_file(source, "caf\xE9"));
         }
 
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 read_before = bytes_read_so_far();
+        PipeGuard guard({pipe});
+        QString seen;
         try {
             LessonManager(dir).import_txt(source);
-            QFAIL("imported");
         } catch (const LessonError& error) {
-            QCOMPARE(error.message(), message);
+            seen = error.message();
         }
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY2(!guard.finish(), "the import waited on the pipe");
+        QCOMPARE(seen, message);
+        if (!message.isEmpty()) {
+            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            // Refused on sight, without reading the device or the huge file first.
+            if (read_before >= 0)
+                QVERIFY2(bytes_read_so_far() - read_before < (1 << 20),
+                         qPrintable(QString::number(bytes_read_so_far() - read_before)));
+        } else {
+            QCOMPARE(file_names_of(LessonManager(dir).get_all()), QStringList({"source.txt"}));
+        }
+    }
+
+    // A program killed while importing must not leave half a lesson under the lesson's name: the
+    // listing would show it, and a learner would type a text cut in the middle.
+    void a_killed_import_never_leaves_half_a_lesson()
+    {
+#if !defined(Q_OS_UNIX)
+        QSKIP("needs fork and kill");
+#else
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString source = home.path() + QStringLiteral("/grand.txt");
+        QByteArray content("# Le\xC3\xA7on 1 - Grand\n\n");
+        for (int i = 0; content.size() < (24 << 20); ++i)
+            content += "ligne " + QByteArray::number(i) + " : le d\xC3\xA9veloppement requiert un clavier solide\n";
+        QVERIFY(write_file(source, content));
+
+        const auto start_import = [&] {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                try {
+                    LessonManager(dir).import_txt(source);
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            return pid;
+        };
+        const auto folder_empty = [&] { return QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        // Polls until the import begins writing into the folder; false when it ended first.
+        const auto wait_for_writing = [&](pid_t pid, int* status) {
+            while (folder_empty()) {
+                if (::waitpid(pid, status, WNOHANG) == pid)
+                    return false;
+                ::usleep(100);
+            }
+            return true;
+        };
+
+        // How long the writing lasts here, until the lesson has its name, sets the spread of the
+        // moments; it asserts nothing.
+        QElapsedTimer clock;
+        int status = 0;
+        const pid_t probe = start_import();
+        QVERIFY(probe > 0);
+        QVERIFY(wait_for_writing(probe, &status));
+        clock.start();
+        while (!QFileInfo::exists(dir + QStringLiteral("/grand.txt")) && ::waitpid(probe, &status, WNOHANG) == 0)
+            ::usleep(100);
+        const auto spread_us = quint32(std::max<qint64>(1000, clock.nsecsElapsed() / 1000 * 3 / 2));
+        ::waitpid(probe, &status, 0);
+        QVERIFY(QFile::remove(dir + QStringLiteral("/grand.txt")));
+
+        QRandomGenerator moments(7);
+        for (int round = 0; round < 8; ++round) {
+            const pid_t pid = start_import();
+            QVERIFY(pid > 0);
+            // Once the import has begun writing into the folder, a random moment more: the
+            // first round kills it at once, the later ones spread over the writing and past it.
+            if (wait_for_writing(pid, &status)) {
+                ::usleep(round == 0 ? 0 : moments.bounded(spread_us));
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+
+            // Whatever the moment, a lesson in the folder is whole.
+            for (const QString& name : QDir(dir).entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+                QCOMPARE(QFileInfo(dir + u'/' + name).size(), content.size());
+                QVERIFY(read_file(dir + u'/' + name) == content);
+                QVERIFY(QFile::remove(dir + u'/' + name));
+            }
+            // A temporary left behind is no lesson; stale, a listing removes it.
+            QVERIFY(LessonManager(dir).get_all().empty());
+            for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                QVERIFY(make_stale(dir + u'/' + name));
+            QVERIFY(LessonManager(dir).get_all().empty());
+            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        }
+#endif
+    }
+
+    // A disk that fills up during the write leaves nothing at all: no lesson, no temporary.
+    void a_failing_write_leaves_nothing()
+    {
+#if !defined(Q_OS_UNIX)
+        QSKIP("needs fork and a file size limit");
+#else
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString source = home.path() + QStringLiteral("/texte.txt");
+        QVERIFY(write_file(source, QByteArray(4 << 20, 'a')));
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // Files of this process end at 1 MiB: what a full disk does to a write.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                LessonManager(dir).import_txt(source);
+            } catch (const LessonError& error) {
+                ::_exit(error.message().startsWith(QStringLiteral("Impossible d'enregistrer la leçon : ")) ? 3 : 2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 3);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+#endif
+    }
+
+    // Only our own stale temporaries go: a second program's fresh one, and whatever the learner
+    // keeps under a name that merely looks alike, stay.
+    void listing_removes_stale_import_temporaries_only()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QVERIFY(write_file(dir + QStringLiteral("/notes.txt"), "# Leçon 1 - Notes\nx"));
+        const QString stale = leave_temporary(dir, QStringLiteral("import"), "# Leçon 2 - Moiti");
+        const QString fresh = leave_temporary(dir, QStringLiteral("import"), "# Leçon 3 - En cours");
+        QVERIFY(make_stale(stale));
+        const QStringList kept_names = {QStringLiteral(".import.clavora-AbCdE"), QStringLiteral("import.clavora-AbCdEf"),
+                                        QStringLiteral(".import.clavora-AbCdE1"), QStringLiteral("notes.txt.AbCdEf")};
+        for (const QString& name : kept_names) {
+            QVERIFY(write_file(dir + u'/' + name, "mine"));
+            QVERIFY(make_stale(dir + u'/' + name));
+        }
+        QVERIFY(QDir(dir).mkdir(QStringLiteral(".dossier.clavora-AbCdEf")));
+        const QString outside = home.path() + QStringLiteral("/ailleurs.txt");
+        QVERIFY(write_file(outside, "mine"));
+        QVERIFY(make_stale(outside));
+        QVERIFY(QFile::link(outside, dir + QStringLiteral("/.lien.clavora-AbCdEf")));
+
+        QCOMPARE(file_names_of(LessonManager(dir).get_all()), QStringList({"notes.txt"}));
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(fresh));
+        for (const QString& name : kept_names)
+            QCOMPARE(read_file(dir + u'/' + name), QByteArray("mine"));
+        QVERIFY(QFileInfo(dir + QStringLiteral("/.dossier.clavora-AbCdEf")).isDir());
+        QVERIFY(QFileInfo(dir + QStringLiteral("/.lien.clavora-AbCdEf")).isSymLink());
+        QCOMPARE(read_file(outside), QByteArray("mine"));
     }
 
     void import_reports_failed_write()

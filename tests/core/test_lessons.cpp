@@ -3,9 +3,9 @@
 
 #include "lesson_folder.h"
 #include "temp_home.h"
+#include "watchdogs.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,18 +19,14 @@ using clavora::test::lessons_folder;
 using clavora::test::file_names_of;
 using clavora::test::make_fifo;
 using clavora::test::make_sparse_file;
+using clavora::test::make_unreadable;
 using clavora::test::names_of;
 using clavora::test::write_file;
+using clavora::test::PipeGuard;
+using clavora::test::bytes_read_so_far;
+using clavora::test::growth;
 
 namespace {
-
-// A file that the process cannot read, or false when it runs with rights that read anything.
-bool make_unreadable(const QString& path)
-{
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    QFile probe(path);
-    return !probe.open(QIODevice::ReadOnly);
-}
 
 const char* const BUILTIN_TEXT_10 =
     "int main() {\n"
@@ -423,24 +419,25 @@ private slots:
     {
         TempHome home;
         const QString path = lessons_folder(home) + QStringLiteral("/grand.txt");
-        QByteArray content("# Leçon 2 - Grand\n");
         const QByteArray line("Le développement requiert une maîtrise solide du clavier 😀.\n");
-        const int lines = 120000;  // about 8 MB
-        content.reserve(content.size() + line.size() * (lines + lines / 100));
-        for (int i = 0; i < lines; ++i) {
-            content += line;
-            if (i % 100 == 0)
-                content += "# un commentaire\n";
-        }
-        QVERIFY(write_file(path, content));
+        const auto write_lines = [&](int lines) {
+            QByteArray content("# Leçon 2 - Grand\n");
+            content.reserve(content.size() + line.size() * (lines + lines / 100));
+            for (int i = 0; i < lines; ++i) {
+                content += line;
+                if (i % 100 == 0)
+                    content += "# un commentaire\n";
+            }
+            QVERIFY(write_file(path, content));
+        };
+        // Rebuilding the text at each line made a file of a few megabytes take minutes: eight
+        // times the lines then cost some sixty times the work, not about eight.
+        const double ratio = growth(write_lines, [&](int) { const Lesson lesson(path); }, 15000, 120000);
+        QVERIFY2(ratio < 20, qPrintable(QString::number(ratio)));
 
-        QElapsedTimer timer;
-        timer.start();
-        const Lesson lesson(path);
-        // Rebuilding the text per line would take minutes here.
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const Lesson lesson(path);  // 120 000 lines, about 8 MB
         const qsizetype per_line = QString::fromUtf8(line).toUcs4().size();
-        QCOMPARE(lesson.char_count(), per_line * lines - 1);
+        QCOMPARE(lesson.char_count(), per_line * 120000 - 1);
         QCOMPARE(lesson.name, QStringLiteral("Grand"));
         QVERIFY(!lesson.text.contains(u'#'));
     }
@@ -521,6 +518,7 @@ private slots:
         QTest::newRow("link to a named pipe") << "fifo link" << "ce n'est pas un fichier ordinaire";
         QTest::newRow("link to /dev/zero") << "zero" << "ce n'est pas un fichier ordinaire";
         QTest::newRow("larger than 64 MiB") << "large" << "il dépasse 64 Mio";
+        QTest::newRow("folder") << "folder" << "c'est un dossier";
     }
     void entries_that_are_no_text_file_are_left_out()
     {
@@ -530,13 +528,18 @@ private slots:
         const QString dir = lessons_folder(home);
         QVERIFY(write_file(dir + QStringLiteral("/ok.txt"), "# Leçon 1 - Ok\nx"));
         const QString path = dir + QStringLiteral("/piege.txt");
+        QString pipe;
         if (kind == "fifo") {
+            pipe = path;
             if (!make_fifo(path))
                 QSKIP("no named pipes here");
         } else if (kind == "fifo link") {
-            if (!make_fifo(home.path() + QStringLiteral("/tube")))
+            pipe = home.path() + QStringLiteral("/tube");
+            if (!make_fifo(pipe))
                 QSKIP("no named pipes here");
-            QVERIFY(QFile::link(home.path() + QStringLiteral("/tube"), path));
+            QVERIFY(QFile::link(pipe, path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
         } else if (kind == "zero") {
             const QFileInfo zero(QStringLiteral("/dev/zero"));
             if (!zero.exists() || zero.isFile())
@@ -546,17 +549,23 @@ private slots:
             QVERIFY(make_sparse_file(path, (qint64(64) << 20) + 1));
         }
 
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 read_before = bytes_read_so_far();
+        PipeGuard guard({pipe});
         const LessonManager manager(dir);
-        QCOMPARE(names_of(manager.get_all()), QStringList({"Ok"}));
+        const QStringList listed = names_of(manager.get_all());
+        QString message;
         try {
             manager.get_by_file(QStringLiteral("piege.txt"));
-            QFAIL("a lesson was made of it");
         } catch (const LessonError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Impossible d'ouvrir la leçon piege.txt : ") + reason);
+            message = error.message();
         }
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(!guard.finish(), "the listing waited on the pipe");
+        QCOMPARE(listed, QStringList({"Ok"}));
+        QCOMPARE(message, QStringLiteral("Impossible d'ouvrir la leçon piege.txt : ") + reason);
+        // Left out on sight, without reading the device or the huge file first.
+        if (read_before >= 0)
+            QVERIFY2(bytes_read_so_far() - read_before < (1 << 20),
+                     qPrintable(QString::number(bytes_read_so_far() - read_before)));
     }
 
     void get_by_file_stays_inside_the_folder_data()

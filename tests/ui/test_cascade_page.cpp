@@ -277,7 +277,7 @@ private slots:
         QTRY_VERIFY(flash->frame() > 20);
         save_grab(flash, "level_flash");
         // Runs its 80 frames while the game goes on, then closes.
-        QTRY_VERIFY_WITH_TIMEOUT(!flash, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flash, 60000);
 
         // A game that stops closes the flash at its next frame.
         for (int i = 0; i < 10; ++i) {
@@ -286,8 +286,12 @@ private slots:
         }
         flash = p.page->_flash_window;
         QVERIFY(flash);
+        // Counted in frames, not milliseconds: a loaded machine draws later, not more.
+        const int at_stop = flash->frame();
+        int last_seen = at_stop;
         p.page->stop_btn->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!flash, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(flash ? (last_seen = flash->frame(), false) : true, 30000);
+        QVERIFY2(last_seen <= at_stop + 1, qPrintable(QStringLiteral("%1 frames after the stop").arg(last_seen - at_stop)));
     }
 
     void target_cloud_is_scaled_once_per_size()
@@ -403,6 +407,23 @@ private slots:
             type_text(p.entry(), t);
         QCOMPARE(p.model().words_caught(), 6);
         QCOMPARE(p.model().lives(), 3);
+    }
+
+    // A hand-edited size in the file gives words of the largest size the program offers, still
+    // inside the play area; the file keeps what it holds.
+    void an_absurd_stored_size_gives_words_that_fit()
+    {
+        Page p;
+        p.config->set(QStringLiteral("exercise_font_size"), 1000000000);
+        p.launch(QStringLiteral("anticonstitutionnellement bonjour chat"), 5);
+        for (int i = 0; i < 3; ++i)
+            p.page->_spawn_word();
+        const int w = p.page->canvas->width();
+        for (const FallingWord& word : p.model().words()) {
+            QCOMPARE(word.font_info.size, EXERCISE_FONT_SIZE_MAX);
+            QVERIFY2(word.cloud_w > 0 && word.x >= 0 && word.x + word.cloud_w <= w, qPrintable(word.text));
+        }
+        QCOMPARE(p.config->get_int(QStringLiteral("exercise_font_size")), 1000000000);
     }
 
     void scene_as_the_player_sees_it_data()

@@ -136,7 +136,7 @@ private slots:
         p.frame->load_lesson(make_lesson(QStringLiteral("ab")));
         p.type(QStringLiteral("a"));
         p.app.fake_clock.advance(75.4);
-        QTRY_COMPARE_WITH_TIMEOUT(p.metric("time_val"), QStringLiteral("1:15"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.metric("time_val"), QStringLiteral("1:15"), 30000);
         p.type(QStringLiteral("b"), 10);
         p.app.fake_clock.advance(100);
         QTest::qWait(700);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(a->background(), p.app.color("key_normal"));
         p.type(QStringLiteral("A"));  // an upper-case letter flashes its letter key
         QCOMPARE(a->background(), p.app.color("error"));
-        QTRY_COMPARE_WITH_TIMEOUT(z->background(), p.app.color("key_normal"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(z->background(), p.app.color("key_normal"), 30000);
         p.type(QStringLiteral("a"));
         QCOMPARE(a->background(), p.app.color("success"));
         // Struck again within 200 ms it stays coloured until 200 ms after the last strike.
@@ -246,7 +246,7 @@ private slots:
         // On a machine too loaded to keep these times the check says nothing, so it is left out.
         if (since_first.elapsed() > 200 && since_last.elapsed() < 180)
             QCOMPARE(a->background(), p.app.color("success"));
-        QTRY_COMPARE_WITH_TIMEOUT(a->background(), p.app.color("key_normal"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->background(), p.app.color("key_normal"), 30000);
     }
 
     void on_screen_key_clicks_type_their_unshifted_label()

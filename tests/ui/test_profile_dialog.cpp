@@ -1,6 +1,7 @@
 #include "core/i18n.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
+#include "hang_alarm.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
@@ -429,6 +430,24 @@ private slots:
         QVERIFY(seen->allow_cancel);
         QCOMPARE(choice, std::optional(ProfileChoice{id, "Nina"}));
         QCOMPARE(seen->parentWidget(), &f.app.window);
+    }
+
+    // A window closed under the chooser deletes it: the wait ends with no choice instead of
+    // holding the program in a loop that nothing ends.
+    void chooser_deleted_while_waited_for_gives_no_choice()
+    {
+        Fixture f;
+        auto* main = new QWidget;
+        bool was_open = false;
+        QTimer::singleShot(0, [&] {
+            was_open = main->findChild<ProfileDialog*>() != nullptr;
+            delete main;
+        });
+        const HangAlarm alarm("the profile chooser deleted while waited for");
+        QtPrompts prompts;
+        const std::optional<ProfileChoice> choice = prompts.choose_profile(main, &f.app, true);
+        QVERIFY(was_open);
+        QVERIFY(!choice);
     }
 };
 

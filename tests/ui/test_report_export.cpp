@@ -1,4 +1,6 @@
 #include "captured_stdout.h"
+#include "hang_alarm.h"
+#include "layout_check.h"
 #include "core/store/database.h"
 #include "test_app.h"
 #include "ui/common/flat_button.h"
@@ -302,10 +304,14 @@ private slots:
         PdfExportDialog dialog(&page, &f.app);
         QCOMPARE(dialog.windowTitle(), QString("Export PDF"));
         QVERIFY(dialog.isModal());
-        QCOMPARE(dialog.size(), QSize(380, 180));
+        // 380 by 180 at least; taller when the fonts of this machine need it for the content.
+        QCOMPARE(dialog.width(), 380);
+        QVERIFY2(dialog.height() >= 180, qPrintable(QString::number(dialog.height())));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const QStringList cut = layout_problems(&dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         const QPoint origin = f.app.window.mapToGlobal(QPoint(0, 0));
-        QCOMPARE(dialog.pos(), QPoint(origin.x() + 450 - 190, origin.y() + 350 - 90));
+        QCOMPARE(dialog.pos(), QPoint(origin.x() + 450 - 190, origin.y() + 350 - dialog.height() / 2));
         QCOMPARE(dialog.entry->text(), QString("Ana"));
         QCOMPARE(dialog.focusWidget(), dialog.entry);
         QCOMPARE(dialog.export_button->text(), QString("Exporter"));
@@ -402,6 +408,24 @@ private slots:
         const auto& error = f.app.fake_prompts.shown[1];
         QCOMPARE(error.title, QString("Erreur"));
         QVERIFY2(error.text.startsWith("Impossible de generer le PDF :\n" + out + ": "), qPrintable(error.text));
+    }
+
+    // A window closed under the export dialog deletes it: the wait ends, nothing more is asked
+    // and nothing is written, instead of a loop that nothing ends.
+    void export_dialog_deleted_while_waited_for_asks_nothing_more()
+    {
+        Fixture f(3);
+        auto* main = new QWidget;
+        auto* page = new QWidget(main);
+        bool was_open = false;
+        QTimer::singleShot(0, [&] {
+            was_open = main->findChild<PdfExportDialog*>() != nullptr;
+            delete main;
+        });
+        const HangAlarm alarm("the export dialog deleted while waited for");
+        export_pdf_dialog(page, &f.app);
+        QVERIFY(was_open);
+        QCOMPARE(f.app.fake_prompts.kinds(), QStringList());
     }
 };
 

@@ -105,11 +105,14 @@ QStringList practice_problems(const PracticeFrame* practice, const QWidget* wind
 
 struct Program {
     TempHome home;
+    bool config_written;
     FakePrompts prompts;
     FakeClock clock;
     ClavoraApp app{&prompts, &clock};
 
-    Program()
+    // `config_json`: a config.json in place before the program starts.
+    explicit Program(const QByteArray& config_json = {})
+        : config_written(config_json.isEmpty() || write_file(home.app_dir() + QStringLiteral("/config.json"), config_json))
     {
         app.setWindowState(Qt::WindowNoState);
         // The reward overlay would lie over the pages shown after a finished exercise.
@@ -214,6 +217,55 @@ private slots:
         for (const QString& line : std::as_const(_problems))
             qWarning("%s", qPrintable(line));
         QVERIFY2(_problems.isEmpty(), "some widgets are cut or off screen (listed above)");
+    }
+
+    // A hand-edited file may hold any whole number as a size; the program lays its pages out
+    // with the nearest size it offers, and the file keeps what the learner wrote.
+    void absurd_sizes_in_the_file_are_kept_within_reason_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("10^9") << QByteArray("1000000000");
+        QTest::newRow("largest whole number") << QByteArray("2147483647");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("negative") << QByteArray("-5");
+    }
+    void absurd_sizes_in_the_file_are_kept_within_reason()
+    {
+        QFETCH(QByteArray, stored);
+        _size = QSize(1280, 720);
+        _problems.clear();
+        _translations.clear();
+        _language = QStringLiteral("fr");
+        QByteArray saved;
+        {
+            Program p("{\n  \"font_size\": " + stored + ",\n  \"exercise_font_size\": " + stored + "\n}");
+            QVERIFY(p.config_written);
+            p.app.show_page(QStringLiteral("lessons"));
+            click(p.lessons()->launch_btn);
+            _check(p, QStringLiteral("lessons-loaded"), p.lessons()->practice);
+            p.app.show_page(QStringLiteral("free"));
+            _check(p, QStringLiteral("free"), p.free_page(), true);
+            for (PracticeFrame* practice : {p.lessons()->practice, p.free_page()}) {
+                const PracticeLayout& layout = practice->text_canvas->layout();
+                QVERIFY2(layout.font_size() >= EXERCISE_FONT_SIZE_MIN && layout.font_size() <= EXERCISE_FONT_SIZE_MAX,
+                         qPrintable(QString::number(layout.font_size())));
+                QVERIFY(practice->text_canvas->minimumHeight() > 0);
+                QVERIFY(practice->text_canvas->minimumHeight() < _size.height());
+            }
+            QVERIFY2(p.app.current_font_size >= FONT_SIZE_MIN && p.app.current_font_size <= FONT_SIZE_MAX,
+                     qPrintable(QString::number(p.app.current_font_size)));
+            for (const char* key : {"settings", "cascade"}) {
+                p.app.show_page(QString::fromLatin1(key));
+                _check(p, QString::fromLatin1(key));
+            }
+            p.app.config_mgr->save();  // as closing the window does
+            saved = read_file(p.app.config_mgr->config_path);
+        }
+        for (const QString& line : std::as_const(_problems))
+            qWarning("%s", qPrintable(line));
+        QVERIFY2(_problems.isEmpty(), "some widgets are cut or off screen (listed above)");
+        QVERIFY2(saved.contains("\"font_size\": " + stored + ",") && saved.contains("\"exercise_font_size\": " + stored + ","),
+                 saved.constData());
     }
 
 };

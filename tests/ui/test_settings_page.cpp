@@ -617,7 +617,7 @@ private slots:
         QCOMPARE(p.app.fake_prompts.kinds(), (QStringList{"open", "open", "error"}));
         QCOMPARE(p.app.fake_prompts.shown.last().title, QStringLiteral("Erreur d'import"));
         QCOMPARE(p.app.fake_prompts.shown.last().text,
-                 QStringLiteral("Impossible de lire le fichier (encodage non reconnu)."));
+                 QStringLiteral("Impossible de lire le fichier absent.txt : le fichier n'existe pas."));
         QCOMPARE(QDir(p.config->lessons_dir).entryList(QDir::Files), before);
         QCOMPARE(p.lessons_page.refreshes, 0);
     }

@@ -3,6 +3,7 @@
 #include "core/file_read.h"
 #include "core/i18n.h"
 #include "core/lessons/text_decode.h"
+#include "core/safe_write.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,15 +113,6 @@ QString cr_to_lf(const QString& s)
         }
     }
     return out;
-}
-
-// Text files get the line break of the platform they are written on.
-QByteArray with_platform_line_breaks(QByteArray lf_text)
-{
-#ifdef Q_OS_WIN
-    lf_text.replace("\n", "\r\n");
-#endif
-    return lf_text;
 }
 
 bool entry_exists(const QString& path)
@@ -237,6 +229,7 @@ LessonManager::LessonManager(QString dir)
 
 std::vector<Lesson> LessonManager::get_all() const
 {
+    remove_stale_temporaries(lessons_dir);
     std::vector<Lesson> lessons;
     QDirIterator it(lessons_dir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -296,14 +289,14 @@ QString adjust_text_lines(const QString& content, const std::function<QString(co
 
 QString LessonManager::import_txt(const QString& filepath, const std::function<QString(const QString&)>& adjust) const
 {
+    const QString source_name = QFileInfo(filepath).fileName();
     // A pipe or a device chosen in the file chooser is refused before anything waits on it.
     const FileRead read = read_regular_file(filepath, LESSON_SIZE_LIMIT);
-    if (read.failure == FileRead::Failure::TooLarge) {
-        throw LessonError(fill(_("Impossible de lire le fichier : il dépasse {size} Mio."),
-                               {{QStringLiteral("size"), QString::number(LESSON_SIZE_LIMIT >> 20)}}));
+    if (!read.ok()) {
+        throw LessonError(fill(_("Impossible de lire le fichier {file} : {reason}."),
+                               {{QStringLiteral("file"), source_name},
+                                {QStringLiteral("reason"), read_failure_text(read, LESSON_SIZE_LIMIT)}}));
     }
-    if (!read.ok())
-        throw LessonError(_("Impossible de lire le fichier (encodage non reconnu)."));
     const QByteArray& bytes = read.bytes;
 
     // UTF-8 (with or without a byte-order mark), then Windows-1252, then Latin-1, which takes
@@ -319,31 +312,25 @@ QString LessonManager::import_txt(const QString& filepath, const std::function<Q
         lf_content = adjust_text_lines(lf_content, adjust);
     const QByteArray out = with_platform_line_breaks(lf_content.toUtf8());
 
-    // Only ".txt" files are listed, so whatever the source's extension, the copy gets ".txt".
-    const QString source_name = QFileInfo(filepath).fileName();
-    const QString base = stem_of(source_name).toString();
-    const QDir dir(lessons_dir);
     const auto write_failed = [](const QString& reason) {
         return LessonError(fill(_("Impossible d'enregistrer la leçon : {reason}"),
                                 {{QStringLiteral("reason"), reason}}));
     };
+    // The copy is written whole under a temporary name and only then given its lesson name, so a
+    // kill or a full disk never leaves half a lesson in the list; one left by a killed program
+    // is removed by a later listing.
+    const QDir dir(lessons_dir);
+    PendingFile pending(lessons_dir, QStringLiteral("import"));
+    if (!pending.write(out))
+        throw write_failed(pending.error());
+
+    // Only ".txt" files are listed, so whatever the source's extension, the copy gets ".txt".
+    const QString base = stem_of(source_name).toString();
     QString dest_path = dir.filePath(base + QStringLiteral(".txt"));
-    for (int counter = 1;; ++counter) {
-        if (!entry_exists(dest_path)) {
-            QFile dest(dest_path);
-            // NewOnly: a name taken between the check and here is not overwritten.
-            if (dest.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                const bool written = dest.write(out) == out.size() && dest.flush();
-                dest.close();
-                if (written && dest.error() == QFileDevice::NoError)
-                    break;
-                const QString reason = dest.errorString();
-                dest.remove();  // no half lesson left behind
-                throw write_failed(reason);
-            }
-            if (!entry_exists(dest_path))
-                throw write_failed(dest.errorString());
-        }
+    // An existing entry is never replaced: its name is skipped, even one taken at the last moment.
+    for (int counter = 1; !pending.rename_new(dest_path); ++counter) {
+        if (!pending.taken())
+            throw write_failed(pending.error());
         dest_path = dir.filePath(base + u'_' + QString::number(counter) + QStringLiteral(".txt"));
     }
 

@@ -56,7 +56,7 @@ public:
 
     // Every readable entry of the folder whose name ends in ".txt", read afresh, sorted by order,
     // then name in code point order; equal keys keep the folder's listing order. Unreadable
-    // entries are left out.
+    // entries are left out. Temporaries that a stopped import left behind are removed.
     std::vector<Lesson> get_all() const;
     // The lesson of that file name in the folder, or no value when there is no such entry or the
     // name is not a plain file name (a path cannot reach outside the folder). Throws LessonError
@@ -64,9 +64,11 @@ public:
     std::optional<Lesson> get_by_file(const QString& filename) const;
     // Copies a text file into the folder as UTF-8 and returns the new lesson's display name.
     // The copy is named after the source, with ".txt" when the source lacks it and "_1", "_2"...
-    // when taken; an existing entry is never overwritten and the source is never changed.
-    // Throws LessonError when the source cannot be read (a pipe or a device included, without
-    // waiting on it), is larger than 64 MiB, or the copy cannot be written.
+    // when taken; an existing entry is never overwritten and the source is never changed. The
+    // copy appears under its name only once it is complete.
+    // Throws LessonError, naming the file and the reason, when the source cannot be read (missing,
+    // forbidden, a folder, a pipe or a device, without waiting on it) or is larger than 64 MiB;
+    // and when the copy cannot be written.
     // `adjust`, when given, gets the text lines of the file (header and comment lines left out),
     // joined by line feeds, and returns them changed, line for line, before the copy is written.
     QString import_txt(const QString& filepath, const std::function<QString(const QString&)>& adjust = {}) const;

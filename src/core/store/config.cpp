@@ -3,11 +3,11 @@
 #include "core/file_read.h"
 #include "core/i18n.h"
 #include "core/lessons/builtin_lessons.h"
+#include "core/safe_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
@@ -81,17 +81,13 @@ void make_folder(const QString& path)
     }
 }
 
-// Writes through a temporary file renamed over the target, so a crash or a full disk never leaves
-// half a file. Text mode gives the platform's line breaks. `message` says what failed, with the
-// placeholders {path} and {reason}; it is already translated.
+// Whole or not at all (see write_file_safely), with the platform's line breaks. `message` says
+// what failed, with the placeholders {path} and {reason}; it is already translated.
 void write_text_file(const QString& path, const QByteArray& utf8, const QString& message)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(utf8) == utf8.size()
-        && file.commit())
+    const QString reason = write_file_safely(path, with_platform_line_breaks(utf8));
+    if (reason.isEmpty())
         return;
-    const QString reason = file.errorString();
-    file.cancelWriting();
     throw ConfigError(fill(message, {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
                                      {QStringLiteral("reason"), reason}}),
                       path);
@@ -317,6 +313,8 @@ Config::Config()
 {
     make_folder(data_dir);
     make_folder(lessons_dir);
+    // A program killed while writing config.json leaves its temporary copy beside it.
+    remove_stale_temporaries(app_dir);
     for (const auto& [key, value] : DEFAULT)
         _cfg->put(key.toStdString(), to_json(value));
     load();

@@ -75,6 +75,28 @@ inline constexpr ConfigKey<bool> show_spaces{"show_spaces", false, false};
 inline constexpr ConfigKey<bool> key_guidance{"key_guidance", true, false};
 } // namespace keys
 
+// The font sizes the program offers: the interface size on the settings page, the practice text's
+// size in the appearance dialog and with the larger and smaller buttons. A hand-edited file may
+// hold any whole number (10^9, 0, -5) and keeps it; what sizes a widget or a font is brought into
+// these ranges where it is read, since a huge size overflows the geometry computed from it.
+inline constexpr int FONT_SIZE_MIN = 9;
+inline constexpr int FONT_SIZE_MAX = 28;
+inline constexpr int EXERCISE_FONT_SIZE_MIN = 10;
+inline constexpr int EXERCISE_FONT_SIZE_MAX = 40;
+
+// A stored interface font size as it can be used.
+constexpr int usable_font_size(int stored)
+{
+    return stored < FONT_SIZE_MIN ? FONT_SIZE_MIN : stored > FONT_SIZE_MAX ? FONT_SIZE_MAX : stored;
+}
+// A stored practice text size as it can be used.
+constexpr int usable_exercise_font_size(int stored)
+{
+    return stored < EXERCISE_FONT_SIZE_MIN ? EXERCISE_FONT_SIZE_MIN
+         : stored > EXERCISE_FONT_SIZE_MAX ? EXERCISE_FONT_SIZE_MAX
+                                           : stored;
+}
+
 // The settings of the program, kept in config.json in the application folder, and the folders
 // the other stores live in. One store exists for the whole run.
 //

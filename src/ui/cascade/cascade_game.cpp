@@ -102,7 +102,7 @@ WordFont CascadeGame::_word_font() const
     const int size = app->config_mgr
         ? app->config_mgr->find(keys::exercise_font_size).value_or(app->current_font_size)
         : app->current_font_size;
-    return WordFont{app->current_font, size > 0 ? size : app->current_font_size};
+    return WordFont{app->current_font, size > 0 ? usable_exercise_font_size(size) : app->current_font_size};
 }
 
 bool CascadeGame::_anim_each_answer() const

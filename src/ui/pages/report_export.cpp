@@ -185,11 +185,10 @@ void generate_pdf_for_profile(AppContext* app, int uid, const QString& uname, co
 
 void export_pdf_dialog(QWidget* page, AppContext* app)
 {
-    std::optional<QString> name;
-    {
-        PdfExportDialog dialog(page, app);
-        name = dialog.wait();
-    }
+    // On the heap: a window closed under the dialog deletes it with its other children.
+    QPointer<PdfExportDialog> dialog = new PdfExportDialog(page, app);
+    const std::optional<QString> name = dialog->wait();
+    delete dialog.data();
     if (!name)
         return;
     const QString proposed = QStringLiteral("Clavora_stats_") + report_day_stamp(clock_of(app).today())
@@ -297,9 +296,9 @@ void PdfExportDialog::_place(QWidget* page, AppContext* app)
     QWidget* main = page ? page->window() : app->window_widget();
     if (main && main->isVisible()) {
         const QPoint origin = main->mapToGlobal(QPoint(0, 0));
-        move(origin.x() + main->width() / 2 - WIDTH / 2, origin.y() + main->height() / 2 - HEIGHT / 2);
+        move(origin.x() + main->width() / 2 - width() / 2, origin.y() + main->height() / 2 - height() / 2);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - QPoint(WIDTH / 2, HEIGHT / 2));
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
     }
 }
 

@@ -269,7 +269,7 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     size_row->addWidget(size_label);
     fontsize_var = new QSpinBox(body);
     fontsize_var->setFont(ui_font(app, 11));
-    fontsize_var->setRange(9, 28);
+    fontsize_var->setRange(FONT_SIZE_MIN, FONT_SIZE_MAX);
     fontsize_var->setValue(read_setting(app, keys::font_size));
     fontsize_var->setMinimumWidth(QFontMetrics(fontsize_var->font()).horizontalAdvance(QStringLiteral("0000")) + 30);
     fontsize_var->setAccessibleName(size_label->text());

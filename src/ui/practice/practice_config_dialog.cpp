@@ -221,7 +221,7 @@ void PracticeConfigDialog::_build_font_section(QVBoxLayout* root)
     second->addWidget(size_label);
     size_spin = new QSpinBox(body);
     size_spin->setFont(ui_font(app, 10));
-    size_spin->setRange(10, 40);
+    size_spin->setRange(EXERCISE_FONT_SIZE_MIN, EXERCISE_FONT_SIZE_MAX);
     size_spin->setSingleStep(2);
     const Config* config = app->config_mgr;
     const int start_size = (config ? config->find(keys::exercise_font_size) : std::nullopt)

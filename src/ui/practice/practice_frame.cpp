@@ -75,8 +75,8 @@ void PracticeFrame::_load_exercise_colors()
 {
     const Config* config = app->config_mgr;
     // A size the file holds in another form gives way to the interface size.
-    exercise_font_size = (config ? config->find(keys::exercise_font_size) : std::nullopt)
-                             .value_or(_setting(keys::font_size));
+    exercise_font_size = usable_exercise_font_size(
+        (config ? config->find(keys::exercise_font_size) : std::nullopt).value_or(_setting(keys::font_size)));
     ex_bg = _setting(keys::exercise_bg);
     ex_cursor = _setting(keys::exercise_cursor);
     ex_correct = _setting(keys::exercise_correct);
@@ -331,12 +331,12 @@ void PracticeFrame::_set_font_size(int size)
 
 void PracticeFrame::_font_increase()
 {
-    _set_font_size(std::min(40, exercise_font_size + 2));
+    _set_font_size(std::min(EXERCISE_FONT_SIZE_MAX, exercise_font_size + 2));
 }
 
 void PracticeFrame::_font_decrease()
 {
-    _set_font_size(std::max(10, exercise_font_size - 2));
+    _set_font_size(std::max(EXERCISE_FONT_SIZE_MIN, exercise_font_size - 2));
 }
 
 void PracticeFrame::_toggle_vkb()

@@ -103,7 +103,7 @@ void ClavoraApp::_maximize()
 void ClavoraApp::apply_font_settings()
 {
     current_font = config_mgr->get(keys::font_family);
-    current_font_size = config_mgr->get(keys::font_size);
+    current_font_size = usable_font_size(config_mgr->get(keys::font_size));
     // The monospace stand-ins, and the fonts that draw the symbols and colour emoji.
     register_font_substitutions(current_font);
 }

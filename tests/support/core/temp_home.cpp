@@ -1,5 +1,10 @@
 #include "temp_home.h"
 
+#include "core/file_read.h"
+#include "core/safe_write.h"
+
+#include <QDateTime>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +12,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace clavora::test {
@@ -37,17 +43,46 @@ QString data_path(const QString& relative)
 
 QByteArray read_file(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    const FileRead read = read_regular_file(path, qint64(1) << 30);
+    return read.ok() ? read.bytes : QByteArray();
 }
 
 bool write_file(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Opening a pipe for writing waits for a reader.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return false;
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool make_unreadable(const QString& path)
+{
+    if (!QFile::setPermissions(path, QFileDevice::Permissions()))
+        return false;
+#if defined(Q_OS_UNIX)
+    if (::geteuid() == 0)
+        return false;
+#endif
+    return read_regular_file(path, qint64(1) << 30).failure == FileRead::Failure::NoPermission;
+}
+
+bool make_stale(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadWrite))
+        return false;
+    return f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+QString leave_temporary(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    // Never destroyed, as the writer of a killed program never gets to clean up.
+    auto* pending = new PendingFile(dir, name);
+    pending->write(bytes);
+    return pending->path();
 }
 
 bool make_fifo(const QString& path)

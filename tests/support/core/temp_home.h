@@ -30,9 +30,22 @@ private:
 // Path of a fixture file under tests/data.
 QString data_path(const QString& relative);
 
-// Whole content of a file, or an empty array when it cannot be read.
+// Whole content of a regular file, or an empty array when it cannot be read. Opened as the
+// program opens files, without waiting: a pipe left where a file should be fails at once.
 QByteArray read_file(const QString& path);
+// Writes a regular file, creating its folder; false (at once) when a pipe or a device is in the way.
 bool write_file(const QString& path, const QByteArray& bytes);
+
+// Takes every permission from the file; false when this process reads it all the same (root
+// does), so the caller skips what needs an unreadable file.
+bool make_unreadable(const QString& path);
+
+// Dates the file's last change an hour back, long past the age at which the program takes a
+// temporary of its own for a leftover.
+bool make_stale(const QString& path);
+// What a program killed while writing leaves in `dir`: the temporary of a write of `name` holding
+// `bytes`, never renamed nor removed. Its path.
+QString leave_temporary(const QString& dir, const QString& name, const QByteArray& bytes);
 
 // A named pipe at `path`, with its folder; false where the system has none (or it failed).
 // Opening it for reading waits for a writer, which is how a careless reader freezes.
