@@ -317,7 +317,8 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     // The chooser is asked while the profile is current, as the report is written for it.
     const ProfileSwitch as_that_profile(*app->db, user.id, user.name);
     const Clock& clock = app->clock ? *app->clock : system_clock();
-    const QString proposed = profile_report_file_name(profile_display_name(user.id, user.name), clock.today());
+    const QString shown_name = profile_display_name(user.id, user.name);
+    const QString proposed = profile_report_file_name(shown_name, clock.today());
     const QString path = app->prompts->save_file_as(
         window(), _("Enregistrer le PDF"), proposed,
         {{QStringLiteral("PDF"), QStringLiteral("*.pdf")},
