@@ -188,10 +188,13 @@ ComposeTable::ComposeTable(const QString& locale) : _locale(locale)
 {
     if (xkb_context* ctx = context())
         _table = xkb_compose_table_new_from_locale(ctx, locale.toUtf8().constData(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (_table)
+        _state = xkb_compose_state_new(_table, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 ComposeTable::~ComposeTable()
 {
+    xkb_compose_state_unref(_state);
     xkb_compose_table_unref(_table);
 }
 
@@ -220,11 +223,10 @@ const ComposeTable& ComposeTable::for_desktop()
 
 std::optional<std::u32string> ComposeTable::compose(std::uint32_t dead, std::uint32_t base) const
 {
-    if (!_table)
+    if (!_state)
         return std::nullopt;
-    xkb_compose_state* state = xkb_compose_state_new(_table, XKB_COMPOSE_STATE_NO_FLAGS);
-    if (!state)
-        return std::nullopt;
+    xkb_compose_state* state = _state;
+    xkb_compose_state_reset(state);
     std::optional<std::u32string> out;
     xkb_compose_state_feed(state, dead);
     if (xkb_compose_state_get_status(state) == XKB_COMPOSE_COMPOSING) {
@@ -236,7 +238,6 @@ std::optional<std::u32string> ComposeTable::compose(std::uint32_t dead, std::uin
                 out = QString::fromUtf8(buf, n).toStdU32String();
         }
     }
-    xkb_compose_state_unref(state);
     return out;
 }
 

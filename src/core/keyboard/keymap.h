@@ -14,6 +14,7 @@
 
 struct xkb_keymap;
 struct xkb_compose_table;
+struct xkb_compose_state;
 
 namespace clavora {
 
@@ -83,6 +84,8 @@ private:
 
     QString _locale;
     xkb_compose_table* _table = nullptr;
+    // One state serves every look-up: reset, fed two keysyms, read.
+    xkb_compose_state* _state = nullptr;
 };
 
 } // namespace clavora
