@@ -112,6 +112,8 @@ private slots:
             QVERIFY(f->vkb->key_for(QStringLiteral("ß")));
         }
         QVERIFY(!s->layout_problem->isVisible());
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            app.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/settings_desktop_layout.png"));
 
         // Back to a built-in layout: the desktop keys are emptied and the old keyboard returns.
         const int qwerty = s->keyboard_var->findData(QStringLiteral("QWERTY"));
@@ -151,6 +153,8 @@ private slots:
         QVERIFY(problem->isVisible());
         QVERIFY(problem->text().contains(QStringLiteral("AZERTY")));
         QVERIFY(!problem->text().contains(u'\n'));
+        if (const QByteArray dir = qgetenv("CLAVORA_SHOTS"); !dir.isEmpty())
+            app.grab().save(QStringLiteral("%1/settings_problem_%2.png").arg(QString::fromLocal8Bit(dir), QString::fromUtf8(QTest::currentDataTag())));
     }
 
     void the_desktop_layout_is_offered_first_and_stored_only_when_chosen()

@@ -46,7 +46,7 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
         p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, text);
     } else {
         QFont small(_font);
-        small.setPointSizeF(_font.pointSizeF() * 0.8);
+        small.setPointSizeF(std::max(6.5, _font.pointSizeF() * 0.8));
         p.setFont(small);
         const int line = QFontMetrics(small).height();
         p.setPen(_fg);
@@ -54,7 +54,8 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
         p.setPen(_key.dead ? _dead_color : _fg);
         p.drawText(QRect(pad, height() - pad - line, width() - 2 * pad, line), Qt::AlignLeft | Qt::AlignBottom, _text);
     }
-    if (!_key.altgr_label.isEmpty()) {
+    // AltGr's character is a reminder, left out when the keys are too small to read it.
+    if (!_key.altgr_label.isEmpty() && _font.pointSizeF() * 0.62 >= 6.0) {
         QFont corner(_font);
         corner.setPointSizeF(_font.pointSizeF() * 0.62);
         p.setFont(corner);

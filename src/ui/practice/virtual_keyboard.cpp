@@ -1,6 +1,5 @@
 #include "ui/practice/virtual_keyboard.h"
 
-#include "core/i18n.h"
 #include "core/keyboard/keyboard_source.h"
 #include "core/keyboard/layout_setting.h"
 #include "core/store/config.h"
