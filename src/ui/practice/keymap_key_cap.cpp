@@ -29,8 +29,12 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
     const QString shifted = _key.shift_label;
     // Letters show their capital only, as on the keycap; a key whose Shift character is another
     // one shows both, Shift's above.
-    const bool two = !shifted.isEmpty() && shifted != _key.label.toUpper() && _text == shown_key_label(_key.label);
     const int pad = std::max(2, qRound(7 * _scale));
+    QFont small(_font);
+    small.setPointSizeF(std::max(6.5, _font.pointSizeF() * 0.8));
+    // Two lines only where they fit one above the other; a small key shows its plain character.
+    const bool two = !shifted.isEmpty() && shifted != _key.label.toUpper() && _text == shown_key_label(_key.label)
+                  && 2 * QFontMetrics(small).height() + pad <= height();
     QColor dim = _fg;
     dim.setAlphaF(0.7);
 
@@ -39,14 +43,15 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
         p.setPen(_key.dead ? _dead_color : _fg);
         const int line = QFontMetrics(_font).height();
         const int centre_y = qRound(height() * 0.45);
+        // A Latin letter shows its capital, as keycaps do; an accented letter stays small, where
+        // its accent reads at any size (é, ü, ñ).
         QString text = _text;
-        if (_key.code && !_key.label.isEmpty() && _text == _key.label && _key.label.toUpper().size() == 1
-            && _key.label.toUpper() != _key.label)
-            text = _key.label.toUpper();
+        const QString upper = _key.label.toUpper();
+        if (_text == _key.label && upper.size() == 1 && upper != _key.label && upper.at(0).unicode() < 0x80
+            && (shifted.isEmpty() || shifted == upper))
+            text = upper;
         p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, text);
     } else {
-        QFont small(_font);
-        small.setPointSizeF(std::max(6.5, _font.pointSizeF() * 0.8));
         p.setFont(small);
         const int line = QFontMetrics(small).height();
         p.setPen(_fg);
