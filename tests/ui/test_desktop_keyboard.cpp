@@ -135,6 +135,19 @@ private slots:
         QVERIFY(p.free_practice()->vkb->key_for(QStringLiteral("ñ")));
     }
 
+    void a_long_layout_name_stays_whole_in_the_sidebar()
+    {
+        Program p;
+        ClavoraApp& app = p.start(R"({"xkb_layout": "us", "xkb_variant": "intl"})");
+        QLabel* label = app.keyboard_label;
+        QVERIFY(label->text().size() > 40);
+        QCoreApplication::processEvents();
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        QVERIFY2(room.contains(needed), qPrintable(label->text()));
+        QVERIFY(label->mapTo(&app, QPoint(label->width(), 0)).x() <= label->parentWidget()->mapTo(&app, QPoint(label->parentWidget()->width(), 0)).x());
+    }
+
     void a_stored_layout_that_cannot_be_had_draws_azerty_and_says_so_data()
     {
         QTest::addColumn<QByteArray>("settings");

@@ -86,6 +86,8 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
         this, QStringLiteral("⌨ ") + layout_display_name(chosen_layout(app->config_mgr).name, layout_names_language()),
         shell_font(no_family, 10), app->color(QStringLiteral("text_dim")), surface);
     keyboard_label->setAlignment(Qt::AlignCenter);
+    // Desktop layouts have long names ("Anglais (US, international avec touches mortes)").
+    keyboard_label->setWordWrap(true);
     keyboard_label->setContentsMargins(0, 8, 0, 8);
     column->addWidget(keyboard_label);
 
