@@ -35,8 +35,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 # Qt loads its platform plugin at run time, which the library scan cannot see; nor can it see the
 # fonts the interface draws with: DejaVu for text and symbols such as ⌨, Noto Color Emoji for the
 # icons of the sidebar and the titles (without it each is an empty box), Noto Sans Symbols (in the
-# Noto core fonts) for the few symbols neither has, such as ⛶.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-noto-color-emoji, fonts-noto-core")
+# Noto core fonts) for the few symbols neither has, such as ⛶. The keyboard descriptions and
+# compose tables are data files the keymap library reads.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-noto-color-emoji, fonts-noto-core, libxkbcommon0, libxkbregistry0, xkb-data, libx11-data")
 # The toolkit's own dialogs (file and colour choosers) in the interface language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

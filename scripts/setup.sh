@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-translations-l10n
   libsqlite3-dev nlohmann-json3-dev libboost-locale-dev gettext libpixman-1-dev
   libbenchmark-dev
+  libxkbcommon-dev libxkbregistry-dev xkb-data libx11-data libxcb1-dev
   clang libclang-rt-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-noto-core
   qpdf poppler-utils

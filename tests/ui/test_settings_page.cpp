@@ -192,7 +192,8 @@ private slots:
     {
         Page p;
         SettingsPage& s = *p.page;
-        QCOMPARE(labels_of(s.keyboard_var), (QStringList{"AZERTY", "QWERTY", "BÉPO", "DVORAK", "COLEMAK"}));
+        // The five built-in layouts first; the desktop's follow them.
+        QCOMPARE(labels_of(s.keyboard_var).mid(0, 5), (QStringList{"AZERTY", "QWERTY", "BÉPO", "DVORAK", "COLEMAK"}));
         QCOMPARE(s.keyboard_var->currentText(), QStringLiteral("AZERTY"));
         QCOMPARE(s.language_var->currentIndex(), 0);
         QCOMPARE(s._lang_choices.front().first, QStringLiteral("system"));

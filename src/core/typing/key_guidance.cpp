@@ -1,6 +1,8 @@
 #include "core/typing/key_guidance.h"
 
 #include "core/i18n.h"
+#include "core/keyboard/keyboard_source.h"
+#include "core/keyboard/layout_id.h"
 #include "core/typing/keyboard_layouts.h"
 
 #include <initializer_list>
@@ -382,14 +384,7 @@ KeyGuidance::KeyGuidance(const QString& name) : _name(name)
             _left_hand.insert(rows.rows[r][c].label, c <= last_left);
     }
 
-    // Single presses first, the fewest modifiers first.
-    for (std::size_t m = 0; m < MODIFIERS.size(); ++m) {
-        for (const QString& key : std::as_const(order)) {
-            const KeyLevel& lv = _levels[key][m];
-            if (lv.ch && !lv.dead && !_sequences.contains(lv.ch))
-                _sequences.insert(lv.ch, {std::nullopt, {key, MODIFIERS[m]}});
-        }
-    }
+    _add_single_presses(order);
     // Then a dead key on a letter, for what no key gives.
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     for (std::size_t m = 0; m < MODIFIERS.size(); ++m) {
@@ -410,8 +405,40 @@ KeyGuidance::KeyGuidance(const QString& name) : _name(name)
     }
 }
 
+KeyGuidance::KeyGuidance(const QString& name, const QString& variant, const QList<GuidanceKey>& keys,
+                         const QList<DeadSequence>& dead_sequences)
+    : _name(name), _variant(variant)
+{
+    QList<QString> order;
+    for (const GuidanceKey& k : keys) {
+        _levels.insert(k.key, k.levels);
+        _left_hand.insert(k.key, k.left_hand);
+        order << k.key;
+    }
+    _add_single_presses(order);
+    for (const DeadSequence& d : dead_sequences)
+        if (!_sequences.contains(d.ch))
+            _sequences.insert(d.ch, d.presses);
+}
+
+void KeyGuidance::_add_single_presses(const QList<QString>& order)
+{
+    // The fewest modifiers first.
+    for (std::size_t m = 0; m < MODIFIERS.size(); ++m) {
+        for (const QString& key : std::as_const(order)) {
+            const KeyLevel& lv = _levels[key][m];
+            if (lv.ch && !lv.dead && !_sequences.contains(lv.ch))
+                _sequences.insert(lv.ch, {std::nullopt, {key, MODIFIERS[m]}});
+        }
+    }
+}
+
 const KeyGuidance& KeyGuidance::for_layout(const QString& layout_name)
 {
+    if (!is_builtin_layout(layout_name)) {
+        if (const KeyboardSource* source = keyboard_source(layout_name))
+            return *source->guidance;
+    }
     static const std::array<KeyGuidance, 5> tables = {
         KeyGuidance(QString::fromUtf8(DEFINITIONS[0].name)), KeyGuidance(QString::fromUtf8(DEFINITIONS[1].name)),
         KeyGuidance(QString::fromUtf8(DEFINITIONS[2].name)), KeyGuidance(QString::fromUtf8(DEFINITIONS[3].name)),

@@ -39,13 +39,33 @@ struct KeyLevel {
     bool dead = false;
 };
 
+// One key of a layout for the guidance: its on-screen label, what it gives with no modifier,
+// Shift, AltGr and AltGr with Shift, and whether the left hand types it.
+struct GuidanceKey {
+    QString key;
+    std::array<KeyLevel, 4> levels{};
+    bool left_hand = false;
+};
+
+// A character that a dead key and then another press type, as a keymap's compose table says.
+struct DeadSequence {
+    char32_t ch = 0;
+    KeySequence presses;
+};
+
 // How every character a layout offers is typed on it, from the key definitions of the layout as
 // the operating systems know it (the accents of QWERTY, DVORAK and COLEMAK come from their usual
 // international variants). Built once per layout; a look-up is a hash probe.
 class KeyGuidance {
 public:
-    // The table of a layout of the layout list, AZERTY's for an unknown name.
+    // The table of a layout of the layout list or of a desktop keymap ("de(nodeadkeys)"),
+    // AZERTY's for an unknown name or a keymap that cannot be had.
     static const KeyGuidance& for_layout(const QString& layout_name);
+
+    // A table from a layout's keys, in building order (a character on two keys is shown on the
+    // one met first), and the dead-key sequences it offers, in order of preference.
+    KeyGuidance(const QString& name, const QString& variant, const QList<GuidanceKey>& keys,
+                const QList<DeadSequence>& dead_sequences);
 
     const QString& layout_name() const { return _name; }
     // The system variant the table follows ("fr", "fr bepo", "us altgr-intl", ...).
@@ -68,6 +88,7 @@ public:
 
 private:
     KeyGuidance(const QString& name);
+    void _add_single_presses(const QList<QString>& order);
 
     QString _name;
     QString _variant;

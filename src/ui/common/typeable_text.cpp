@@ -1,6 +1,7 @@
 #include "ui/common/typeable_text.h"
 
 #include "core/i18n.h"
+#include "core/keyboard/layout_setting.h"
 #include "core/typing/key_guidance.h"
 #include "ui/common/prompts.h"
 
@@ -37,10 +38,11 @@ QString offer_typeable_text(QWidget* parent, Prompts& prompts, const QString& te
             kept << shown_char(c);
     }
     const QString title = _("Caractères absents du clavier");
+    const QString shown_layout = layout_display_name(layout.layout_name(), layout_names_language());
     const QString keeps = kept.isEmpty()
                               ? QString()
                               : fill(_("Ces caractères ne se tapent pas sur le clavier {layout} et resteront dans le texte : {chars}"),
-                                     {{QStringLiteral("layout"), layout.layout_name()},
+                                     {{QStringLiteral("layout"), shown_layout},
                                       {QStringLiteral("chars"), kept.join(QStringLiteral(", "))}});
     if (replaced.isEmpty()) {
         prompts.info(parent, title, keeps);
@@ -48,7 +50,7 @@ QString offer_typeable_text(QWidget* parent, Prompts& prompts, const QString& te
     }
     QString message = fill(_("Ce texte contient des caractères que le clavier {layout} ne permet pas de taper. "
                              "Les remplacer ainsi ?\n\n{list}"),
-                           {{QStringLiteral("layout"), layout.layout_name()}, {QStringLiteral("list"), replaced.join(u'\n')}});
+                           {{QStringLiteral("layout"), shown_layout}, {QStringLiteral("list"), replaced.join(u'\n')}});
     if (!keeps.isEmpty())
         message += QStringLiteral("\n\n") + keeps;
     return prompts.ask_yes_no(parent, title, message) ? replace_untypable(text, layout) : text;

@@ -5,7 +5,9 @@
 #include "core/lessons/lessons.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
+#include "core/keyboard/layout_setting.h"
 #include "core/typing/keyboard_layouts.h"
+#include "ui/pages/keyboard_choice.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
@@ -197,14 +199,20 @@ void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
     auto* label = make_label(body, _("Type de clavier :"), ui_font(app, 11), text, surface);
     row->addWidget(label);
     keyboard_var = _combo(body, 15, 11);
-    keyboard_var->addItems(LAYOUTS.names());
     keyboard_var->setAccessibleName(label->text());
     label->setBuddy(keyboard_var);
-    const QString stored = read_setting(app, keys::keyboard_layout);
-    select_or_show(keyboard_var, keyboard_var->findText(stored, Qt::MatchExactly), stored);
+    fill_keyboard_choices(keyboard_var, chosen_layout(app->config_mgr).name);
     connect(keyboard_var, &QComboBox::activated, this, [this] { on_keyboard_change(); });
     row->addWidget(keyboard_var);
+    layout_search = make_layout_search(body, keyboard_var);
+    layout_search->setFont(ui_font(app, 10));
+    row->addWidget(layout_search);
     row->addStretch(1);
+    layout_problem = make_label(body, QString(), ui_font(app, 10), app->color(QStringLiteral("warning")), surface);
+    layout_problem->setWordWrap(true);
+    layout_problem->setContentsMargins(15, 0, 15, 6);
+    static_cast<QVBoxLayout*>(body->layout())->addWidget(layout_problem);
+    show_layout_problem(layout_problem, app);
 }
 
 void SettingsPage::_build_language(QVBoxLayout* column_layout)
@@ -425,13 +433,8 @@ void SettingsPage::_build_import(QVBoxLayout* column_layout)
 
 void SettingsPage::on_keyboard_change()
 {
-    const QString name = keyboard_var->currentText();
-    store_setting(this, app, keys::keyboard_layout, name);
-    app->show_keyboard_layout(name);
-    // Pages not built yet read the layout when they are.
-    for (QWidget* page : app->pages.built_pages())
-        if (auto* hooks = dynamic_cast<PageHooks*>(page))
-            hooks->update_layout(name);
+    apply_keyboard_choice(this, app, keyboard_choice(keyboard_var));
+    show_layout_problem(layout_problem, app);
 }
 
 void SettingsPage::on_language_change()
@@ -588,7 +591,7 @@ void SettingsPage::import_lesson()
         return;
     QString name;
     try {
-        const QString layout = read_setting(app, keys::keyboard_layout);
+        const QString layout = chosen_layout(app->config_mgr).name;
         name = app->lesson_mgr->import_txt(path, [&](const QString& text) {
             return offer_typeable_text(parent, *app->prompts, text, layout);
         });

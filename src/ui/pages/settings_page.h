@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QVBoxLayout;
@@ -52,6 +53,8 @@ public:
     QWidget* column = nullptr;
 
     QComboBox* keyboard_var = nullptr;
+    QLineEdit* layout_search = nullptr;  // finds a layout of the drop-down by part of its name
+    QLabel* layout_problem = nullptr;    // why the stored desktop layout is not the one drawn
     QList<std::pair<QString, QString>> _lang_choices;  // (code, label)
     QComboBox* language_var = nullptr;
     QComboBox* font_var = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/practice/virtual_keyboard.h"
 
+#include "core/keyboard/keyboard_source.h"
+#include "core/keyboard/layout_setting.h"
 #include "core/store/config.h"
 #include "ui/common/app_context.h"
 #include "ui/common/setting_writes.h"
@@ -42,12 +44,12 @@ int scaled(int px, double s)
 
 // ---- VirtualKey ----
 
-VirtualKey::VirtualKey(QWidget* parent, const LayoutKey& key, int width, const QFont& font,
+VirtualKey::VirtualKey(QWidget* parent, const DrawnKey& key, int width, const QFont& font,
                        bool home_marker)
     : QWidget(parent)
     , _key(key)
     , _font(font)
-    , _text(key.label)
+    , _text(shown_key_label(key.label))
     , _has_marker(home_marker)
 {
     setFixedSize(width, VirtualKeyboard::KEY_H);
@@ -74,6 +76,8 @@ void VirtualKey::set_look(const QColor& bg, const QColor& ring, const QColor& fg
     if (marker)
         _marker = *marker;
     update();
+    if (_twin)
+        _twin->set_look(bg, ring, fg, marker);
 }
 
 void VirtualKey::set_ring(int width, const QColor& color)
@@ -81,6 +85,8 @@ void VirtualKey::set_ring(int width, const QColor& color)
     _ring_width = width;
     _ring_color = color;
     update();
+    if (_twin)
+        _twin->set_ring(width, color);
 }
 
 void VirtualKey::set_guide(const QColor& color, bool ring, const QString& badge)
@@ -91,6 +97,8 @@ void VirtualKey::set_guide(const QColor& color, bool ring, const QString& badge)
     _guide_ring = ring;
     _badge = badge;
     update();
+    if (_twin)
+        _twin->set_guide(color, ring);
 }
 
 void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double scale)
@@ -108,6 +116,10 @@ void VirtualKey::paintEvent(QPaintEvent*)
     p.fillRect(all, _ring_color);
     p.fillRect(all.adjusted(_ring_width, _ring_width, -_ring_width, -_ring_width), _bg);
 
+    if (_key.code != 0) {
+        _paint_keymap_cap(p);
+        return;
+    }
     // The text is centred on 45 % of the height, leaving room for the home marker below it.
     p.setFont(_font);
     p.setPen(_fg);
@@ -163,7 +175,7 @@ void VirtualKey::mousePressEvent(QMouseEvent* event)
 VirtualKeyboard::VirtualKeyboard(QWidget* parent, AppContext* app_context)
     : QFrame(parent)
     , app(app_context)
-    , layout_name(read_setting(app_context, keys::keyboard_layout))
+    , layout_name(chosen_layout(app_context->config_mgr).name)
 {
 
     setFrameShape(QFrame::NoFrame);
@@ -185,11 +197,7 @@ QColor VirtualKeyboard::_color(const char* name) const
 
 int VirtualKeyboard::key_units(const QString& label)
 {
-    if (label == KEY_SPACE)
-        return 14;
-    static const QStringList wide = {KEY_BACKSPACE, KEY_TAB, KEY_CAPS, KEY_RETURN, KEY_SHIFT_ARROW,
-                                     KEY_SHIFT, KEY_CTRL, KEY_ALT, KEY_ALTGR};
-    return wide.contains(label) ? 3 : 2;
+    return builtin_key_units(label);
 }
 
 void VirtualKeyboard::_build()
@@ -212,8 +220,7 @@ void VirtualKeyboard::_build()
     _rows.clear();
     _natural_width = 0;
 
-    const KeyboardLayout& keys = layout_or_default(layout_name);
-    const HomeKeys home = home_keys_or_default(layout_name);
+    const DrawnKeyboard keys = drawn_keyboard(layout_name);
     QFont font(app->current_font);
     font.setPointSize(FONT_SIZE);
 
@@ -223,8 +230,9 @@ void VirtualKeyboard::_build()
     rows_box->setSpacing(0);
 
     const int margin = GAP / 2;
-    for (qsizetype r = 0; r < keys.rows.size(); ++r) {
-        const int offset = ROW_OFFSETS[std::min<std::size_t>(r, ROW_OFFSETS.size() - 1)];
+    VirtualKey* enter = nullptr;
+    for (const DrawnRow& drawn_row : keys.rows) {
+        const int offset = drawn_row.offset;
         auto* strip = new QWidget(_board);
         auto* keys_box = new QHBoxLayout(strip);
         keys_box->setContentsMargins(offset + margin, margin, offset + margin, margin);
@@ -233,14 +241,20 @@ void VirtualKeyboard::_build()
         _rows.append({keys_box, offset});
         int row_width = 2 * (offset + margin);
 
-        for (const LayoutKey& lk : keys.rows[r]) {
+        for (const DrawnKey& lk : drawn_row.keys) {
             const QString lower = lk.label.toLower();
-            const bool marker = !lk.label.isEmpty() && (lower == home.first || lower == home.second);
-            auto* key = new VirtualKey(strip, lk, key_width(key_units(lk.label)), font, marker);
+            auto* key = new VirtualKey(strip, lk, key_width(lk.units), font, lk.home);
+            key->set_dead_color(_color("warning"));
             _plain_look(key);
             keys_box->addWidget(key);
             _all_keys.append(key);
             row_width += key->width() + (keys_box->count() > 1 ? GAP : 0);
+            if (lk.label == KEY_RETURN)
+                enter = key;
+            if (lk.enter_tail && enter) {
+                enter->set_twin(key);
+                _plain_look(key);
+            }
 
             std::optional<QString> ch;
             if (lk.label == KEY_SPACE)
@@ -345,7 +359,7 @@ int VirtualKeyboard::_widest_row(double s, int margin) const
         int width = 2 * (scaled(row.offset, s) + margin) + std::max(0, row.box->count() - 1) * 2 * margin;
         for (int i = 0; i < row.box->count(); ++i) {
             if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget()))
-                width += scaled(key_width(key_units(key->layout_key().label)), s);
+                width += scaled(key_width(key->drawn_key().units), s);
         }
         widest = std::max(widest, width);
     }
@@ -370,7 +384,7 @@ void VirtualKeyboard::_set_scale(double s)
         row.box->setSpacing(gap);
         for (int i = 0; i < row.box->count(); ++i) {
             if (auto* key = qobject_cast<VirtualKey*>(row.box->itemAt(i)->widget())) {
-                const int width = scaled(key_width(key_units(key->layout_key().label)), s);
+                const int width = scaled(key_width(key->drawn_key().units), s);
                 key->set_geometry_scale(QSize(width, height), font, s);
             }
         }

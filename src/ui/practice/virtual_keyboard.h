@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/keyboard/drawn_keyboard.h"
 #include "core/typing/keyboard_layouts.h"
 
 #include <QColor>
@@ -20,15 +21,25 @@ namespace clavora {
 
 class AppContext;
 
+// What a key shows for its label: the names of Shift, Ctrl and the space bar in the interface
+// language, every other label as it is.
+QString shown_key_label(const QString& label);
+
 // One key of the on-screen keyboard: a fixed-size cap with a coloured ring, its text, and the
 // home-row marker on the two home keys. It paints itself from the state below, which is also
 // what tests read.
 class VirtualKey : public QWidget {
     Q_OBJECT
 public:
-    VirtualKey(QWidget* parent, const LayoutKey& key, int width, const QFont& font, bool home_marker);
+    VirtualKey(QWidget* parent, const DrawnKey& key, int width, const QFont& font, bool home_marker);
 
     const LayoutKey& layout_key() const { return _key; }
+    const DrawnKey& drawn_key() const { return _key; }
+    // The lower part of an ISO Enter: it takes every look the Enter above it takes.
+    void set_twin(VirtualKey* twin) { _twin = twin; }
+    VirtualKey* twin() const { return _twin; }
+    // The colour of a dead key's accent.
+    void set_dead_color(const QColor& color) { _dead_color = color; }
     QString text() const { return _text; }
     QColor background() const { return _bg; }
     QColor ring_color() const { return _ring_color; }
@@ -64,7 +75,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    LayoutKey _key;
+    void _paint_keymap_cap(QPainter& p);
+
+    DrawnKey _key;
+    VirtualKey* _twin = nullptr;
+    QColor _dead_color;
     QFont _font;
     QString _text;
     QColor _bg;
@@ -98,7 +113,8 @@ public:
     static constexpr double MIN_SCALE = 0.3;
     static inline const QColor RING_COLOR = QColor(0x2a, 0x3a, 0x55);
 
-    // Draws the layout of the setting `keyboard_layout` (AZERTY without a configuration store).
+    // Draws the layout of the settings (AZERTY without a configuration store): a built-in layout
+    // or a desktop layout.
     VirtualKeyboard(QWidget* parent, AppContext* app);
 
     // A click on a character key calls `cb` with the key's unshifted label (a space for the
@@ -155,6 +171,8 @@ public:
     // Width of a key in units: 14 for the space bar, 3 for the wide special keys, 2 otherwise.
     static int key_units(const QString& label);
     static int key_width(int units) { return KEY_W * units + (units - 1) * GAP; }
+    // The same for the fractional widths of a desktop layout's keys (a 1.75 key is 3.5 units).
+    static int key_width(double units) { return qRound(KEY_W * units + (units - 1) * GAP); }
 
     AppContext* app;
     QString layout_name;

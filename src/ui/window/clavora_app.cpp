@@ -1,4 +1,5 @@
 #include "ui/window/clavora_app.h"
+#include "ui/window/desktop_keyboard.h"
 
 #include "core/store/config.h"
 #include "core/store/database.h"
@@ -50,6 +51,7 @@ ClavoraApp::ClavoraApp(Prompts* prompts, const Clock* clock)
     _startup_prompt.setSingleShot(true);
     _startup_prompt.setInterval(100);
     connect(&_startup_prompt, &QTimer::timeout, this, &ClavoraApp::_ask_profile_on_startup);
+    read_desktop_keyboard();
     build_ui();
     // The window manager's close request arrives as closeEvent, which runs on_close.
 }

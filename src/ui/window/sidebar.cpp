@@ -1,5 +1,6 @@
 #include "ui/window/sidebar.h"
 
+#include "core/keyboard/layout_setting.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
 #include "core/i18n.h"
@@ -85,9 +86,11 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
     column->addWidget(profile_label);
 
     keyboard_label = make_label(
-        this, QStringLiteral("⌨ ") + app->config_mgr->get(keys::keyboard_layout),
+        this, QStringLiteral("⌨ ") + layout_display_name(chosen_layout(app->config_mgr).name, layout_names_language()),
         shell_font(no_family, 10), app->color(QStringLiteral("text_dim")), surface);
     keyboard_label->setAlignment(Qt::AlignCenter);
+    // Desktop layouts have long names ("Anglais (US, international avec touches mortes)").
+    keyboard_label->setWordWrap(true);
     keyboard_label->setContentsMargins(0, 8, 0, 8);
     column->addWidget(keyboard_label);
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/keyboard/layout_id.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace clavora {
+
+// A layout or variant as the desktop's registry lists it, with its name for people.
+struct RegistryLayout {
+    LayoutId id;
+    QString description;  // "Allemand (sans touches mortes)" in a French interface
+};
+
+// Every layout and variant of the registry (xkeyboard-config's evdev rules), each layout before
+// its variants, in the order of their descriptions; the descriptions in `language` ("de") where
+// xkeyboard-config's own catalogue has them, in English otherwise. Read once per language; empty
+// when there is no registry.
+const QList<RegistryLayout>& registry_layouts(const QString& language);
+
+// The description of `id` in `language`, or none when the registry does not list it.
+std::optional<QString> layout_description(const LayoutId& id, const QString& language);
+
+// The first layout of the server's _XKB_RULES_NAMES property (rules, model, layouts, variants
+// and options, each ended by a zero byte; several layouts separated by commas).
+std::optional<LayoutId> layout_from_rules_names(const QByteArray& property);
+// The first layout of a system keyboard configuration (/etc/default/keyboard: XKBLAYOUT and
+// XKBVARIANT, shell-quoted or not).
+std::optional<LayoutId> layout_from_default_keyboard(const QByteArray& file);
+
+// The layout the desktop uses now: the X server's names when they were handed over, else the
+// system keyboard configuration; none when neither says.
+std::optional<LayoutId> desktop_layout();
+// The X server's _XKB_RULES_NAMES, read by the window layer where there is an X display.
+void set_desktop_rules_names(const QByteArray& property);
+// Where the system keyboard configuration is read (tests point elsewhere).
+void set_default_keyboard_path(const QString& path);
+
+} // namespace clavora
