@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString piece = QString::fromUtf8(pieces[i]);
             catalogue.translate(piece);
             // The plural lookup runs the file's own plural formula.
-            for (const qint64 n : {0, 1, 2, 5, 11, 101, 2147483648LL})
+            static constexpr qint64 COUNTS[] = {0, 1, 2, 5, 11, 101, 2147483648LL};
+            for (const qint64 n : COUNTS)
                 catalogue.translate_plural(piece, piece, n);
         }
         catalogue.translate(QStringLiteral("Leçons"));
