@@ -2,6 +2,7 @@
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 #include "hang_alarm.h"
+#include "layout_check.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
@@ -73,7 +74,12 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Choisir un profil"));
-        QCOMPARE(dialog.size(), QSize(380, 290));
+        // 380 by 290 at least; taller when the fonts of this machine need it for the content.
+        QCOMPARE(dialog.width(), 380);
+        QVERIFY2(dialog.height() >= 290, qPrintable(QString::number(dialog.height())));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const QStringList cut = layout_problems(&dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         QCOMPARE(combo_items(dialog.combo), (QStringList{"Ana", "Défaut", "Zoé"}));
         QCOMPARE(dialog.combo->currentText(), QStringLiteral("Ana"));
         QVERIFY(dialog.cancel_button);
@@ -90,7 +96,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.app.window));
         ProfileDialog dialog(&f.app.window, &f.app);
         const QPoint origin = f.app.window.mapToGlobal(QPoint(0, 0));
-        QCOMPARE(dialog.pos(), origin + QPoint((1001 - 380) / 2, (800 - 290) / 2));
+        QCOMPARE(dialog.pos(), origin + QPoint((1001 - 380) / 2, (800 - dialog.height()) / 2));
     }
 
     void creating_refuses_bad_names_data()

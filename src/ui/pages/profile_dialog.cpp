@@ -9,6 +9,8 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/shell_widgets.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
@@ -45,7 +47,8 @@ ProfileDialog::ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build();
-    setFixedSize(WIDTH, HEIGHT);
+    // Fonts with taller lines, or a longer translation, make the dialog grow rather than cut.
+    setFixedSize(WIDTH, std::max({HEIGHT, layout()->totalHeightForWidth(WIDTH), layout()->totalMinimumSize().height()}));
     _place();
     show();
     activateWindow();
@@ -147,11 +150,11 @@ void ProfileDialog::_place()
     int y = 0;
     if (main && main->isVisible()) {
         const QPoint origin = main->mapToGlobal(QPoint(0, 0));
-        x = origin.x() + floor_div(main->width() - WIDTH, 2);
-        y = origin.y() + floor_div(main->height() - HEIGHT, 2);
+        x = origin.x() + floor_div(main->width() - width(), 2);
+        y = origin.y() + floor_div(main->height() - height(), 2);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        x = floor_div(screen->geometry().width() - WIDTH, 2);
-        y = floor_div(screen->geometry().height() - HEIGHT, 2);
+        x = floor_div(screen->geometry().width() - width(), 2);
+        y = floor_div(screen->geometry().height() - height(), 2);
     }
     move(x, y);
 }
