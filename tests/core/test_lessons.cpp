@@ -1,6 +1,7 @@
 #include "core/lessons/builtin_lessons.h"
 #include "core/lessons/lessons.h"
 
+#include "child_process.h"
 #include "lesson_folder.h"
 #include "temp_home.h"
 #include "watchdogs.h"
@@ -20,7 +21,9 @@ using clavora::test::file_names_of;
 using clavora::test::make_fifo;
 using clavora::test::make_sparse_file;
 using clavora::test::make_unreadable;
+using clavora::test::as_unprivileged_user;
 using clavora::test::names_of;
+using clavora::test::read_file;
 using clavora::test::write_file;
 using clavora::test::PipeGuard;
 using clavora::test::bytes_read_so_far;
@@ -114,9 +117,8 @@ private slots:
         const QDir fixtures(QStringLiteral(CLAVORA_TEST_DATA_DIR "/builtin_lessons"));
         QCOMPARE(fixtures.entryList(QDir::Files).size(), int(BUILTIN_LESSONS.size()));
         for (const BuiltinLesson& entry : BUILTIN_LESSONS) {
-            QFile file(fixtures.filePath(QString::fromUtf8(entry.filename)));
-            QVERIFY2(file.open(QIODevice::ReadOnly), entry.filename);
-            const QByteArray expected = file.readAll();
+            const QByteArray expected = read_file(fixtures.filePath(QString::fromUtf8(entry.filename)));
+            QVERIFY2(!expected.isEmpty(), entry.filename);
             // Line by line first, so a failure names the line that differs.
             QCOMPARE(QString::fromUtf8(entry.content).split(u'\n'), QString::fromUtf8(expected).split(u'\n'));
             QCOMPARE(QByteArray(entry.content), expected);
@@ -504,9 +506,16 @@ private slots:
         const QString dir = lessons_folder(home);
         QVERIFY(write_file(dir + QStringLiteral("/ok.txt"), "# Leçon 1 - Ok\nx"));
         QVERIFY(write_file(dir + QStringLiteral("/secret.txt"), "# Leçon 2 - Secret\nx"));
-        if (!make_unreadable(dir + QStringLiteral("/secret.txt")))
-            QSKIP("this process reads files without read permission (root)");
-        QCOMPARE(names_of(LessonManager(dir).get_all()), QStringList({"Ok"}));
+        const auto listed = [&] { return names_of(LessonManager(dir).get_all()).join(u'|'); };
+        if (!make_unreadable(dir + QStringLiteral("/secret.txt"))) {
+            // Root reads anything: list as a user without rights, where the system has one.
+            const std::optional<QString> seen = as_unprivileged_user(home.path(), listed);
+            if (!seen)
+                QSKIP("this process reads files without read permission, and cannot drop that right");
+            QCOMPARE(*seen, QStringLiteral("Ok"));
+            return;
+        }
+        QCOMPARE(listed(), QStringLiteral("Ok"));
     }
 
     // Entries that once froze the window or exhausted memory are left out at once.

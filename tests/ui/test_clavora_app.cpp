@@ -124,7 +124,9 @@ private slots:
         QCOMPARE(highlighted(app), QStringList{"home"});
         QCOMPARE(app.home_page->home_stat_widgets.value("sessions_count")->text(), QStringLiteral("0"));
 
+        // Once the start-up prompt has had its turn, however late a loaded machine gives it.
         QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.startup_prompt_timer().isActive(), 30000);
         QVERIFY(p.prompts.shown.isEmpty());
         QVERIFY(p.prompts.profile_allow_cancel.isEmpty());
     }

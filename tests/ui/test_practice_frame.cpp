@@ -366,7 +366,8 @@ private slots:
         p.type(typed);
         QVERIFY(p.app.animations.isEmpty());  // 400 ms later, not at once
         QTest::qWait(600);
-        QCOMPARE(p.app.animations.size(), launched ? 1 : 0);
+        // A loaded machine may run the 400 ms timer later still.
+        QTRY_COMPARE_WITH_TIMEOUT(p.app.animations.size(), launched ? 1 : 0, 30000);
         if (launched) {
             QCOMPARE(p.app.animations[0].parent, p.frame.get());
             QCOMPARE(p.app.animations[0].name, QStringLiteral("Feu d'artifice"));

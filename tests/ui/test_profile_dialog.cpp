@@ -2,6 +2,7 @@
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 #include "hang_alarm.h"
+#include "layout_check.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "typing.h"
@@ -75,6 +76,8 @@ private slots:
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Choisir un profil"));
         QCOMPARE(dialog.width(), 380);
+        const QStringList cut = layout_problems(&dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         QCOMPARE(combo_items(dialog.combo), (QStringList{"Ana", "Défaut", "Zoé"}));
         QCOMPARE(dialog.combo->currentText(), QStringLiteral("Ana"));
         QVERIFY(dialog.cancel_button);

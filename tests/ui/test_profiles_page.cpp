@@ -56,7 +56,7 @@ struct Program {
         app->show();
         app->show_page(QStringLiteral("profiles"));
         // The start-up chooser (three profiles) is answered "cancel"; only what the page says counts.
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->startup_prompt_timer().isActive(), 30000);
         prompts.shown.clear();
     }
 

@@ -1,6 +1,7 @@
 #include "captured_stdout.h"
 #include "hang_alarm.h"
 #include "layout_check.h"
+#include "temp_home.h"
 #include "core/store/database.h"
 #include "test_app.h"
 #include "ui/common/flat_button.h"
@@ -168,10 +169,9 @@ private slots:
         QCOMPARE(picture_count(out), pictures);
         QCOMPARE(f.pictures_left(), QStringList());
         // Only the layout writer's file carries a producer.
-        QCOMPARE(QFile(out).open(QIODevice::ReadOnly), true);
-        QFile file(out);
-        file.open(QIODevice::ReadOnly);
-        QCOMPARE(file.readAll().contains("/Producer"), !minimal);
+        const QByteArray pdf = read_file(out);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(pdf.contains("/Producer"), !minimal);
     }
 
     void diagnostic_lines_tell_which_writer_wrote_data()
@@ -254,9 +254,7 @@ private slots:
         QCOMPARE(f.db->current_user_id(), cleo);
         QCOMPARE(f.db->current_user_name(), QString("Cléo"));
         if (writable) {
-            QFile file(out);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY(file.readAll().contains("(  Sessions       : 3) Tj T*"));
+            QVERIFY(read_file(out).contains("(  Sessions       : 3) Tj T*"));
         }
     }
 
@@ -278,9 +276,7 @@ private slots:
                     return QByteArray();
                 return pdf_text(out).toUtf8();
             }
-            QFile file(out);
-            file.open(QIODevice::ReadOnly);
-            return file.readAll();
+            return read_file(out);
         };
         if (writer == "layout" && tool("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
@@ -355,9 +351,7 @@ private slots:
         QCOMPARE(f.app.fake_prompts.save_filters, QStringList{"PDF (*.pdf);;Tous les fichiers (*.*)"});
         QCOMPARE(shown[1].title, QString("Export reussi"));
         QCOMPARE(shown[1].text, "PDF enregistre :\n" + f.path("rapport.pdf"));
-        QFile file(f.path("rapport.pdf"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("\n(Zo\xe9 \\(2\\)) Tj T*\n"));
+        QVERIFY(read_file(f.path("rapport.pdf")).contains("\n(Zo\xe9 \\(2\\)) Tj T*\n"));
         QVERIFY(!open_dialog());
     }
 

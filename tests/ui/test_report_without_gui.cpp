@@ -1,6 +1,7 @@
 #include "captured_stdout.h"
 #include "core/store/database.h"
 #include "fake_clock.h"
+#include "temp_home.h"
 #include "ui/common/app_context.h"
 #include "ui/pages/report_export.h"
 
@@ -50,9 +51,7 @@ private slots:
                               "[PDF] QPainter: drawing text needs a GUI application",
                               "[PDF] Qt Charts: Qt Charts needs a QApplication",
                               "[PDF] QPainter: drawing text needs a GUI application"}));
-        QFile file(out);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray pdf = file.readAll();
+        const QByteArray pdf = read_file(out);
         QVERIFY(pdf.startsWith("%PDF-1.4\n"));
         QVERIFY(pdf.contains("/XObject<<>>"));
         QVERIFY(pdf.contains("trailer\n<</Size 8/Root 1 0 R>>"));

@@ -223,7 +223,7 @@ PdfExportDialog::PdfExportDialog(QWidget* page, AppContext* app)
     paint_background(this, app->color(QStringLiteral("bg")));
     _build(app);
     // A wrapped prompt takes a second line: the dialog grows rather than cutting the buttons.
-    setFixedSize(WIDTH, std::max(HEIGHT, layout()->totalHeightForWidth(WIDTH)));
+    setFixedSize(WIDTH, std::max({HEIGHT, layout()->totalHeightForWidth(WIDTH), layout()->totalMinimumSize().height()}));
     _place(page, app);
     show();
     activateWindow();
