@@ -111,7 +111,8 @@ public:
     // The fourteen keys always present, with their defaults, in the order they are written.
     static const Entries DEFAULT;
 
-    // Creates the application folder and its data and lessons folders, reads config.json and
+    // Creates the application folder and its data and lessons folders, removes the temporary
+    // copies of config.json that a program killed while saving left there, reads config.json and
     // writes the missing built-in lessons. Throws ConfigError when a folder or lesson file cannot
     // be created.
     Config();
