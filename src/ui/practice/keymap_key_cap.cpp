@@ -25,7 +25,6 @@ QString shown_key_label(const QString& label)
 
 void VirtualKey::_paint_keymap_cap(QPainter& p)
 {
-    const QRect all = rect();
     const QString shifted = _key.shift_label;
     // Letters show their capital only, as on the keycap; a key whose Shift character is another
     // one shows both, Shift's above.
@@ -70,31 +69,7 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
                    _key.altgr_label);
     }
 
-    if (_guide_ring) {
-        const qreal pen_w = std::max(1.5, 2.5 * _scale);
-        QPen pen(_guide, pen_w, Qt::CustomDashLine, Qt::FlatCap);
-        pen.setDashPattern({2.5, 1.5});
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const qreal inset = 3 * std::max(0.5, _scale) + pen_w / 2;
-        p.drawRoundedRect(QRectF(all).adjusted(inset, inset, -inset, -inset), 4 * _scale, 4 * _scale);
-        p.setRenderHint(QPainter::Antialiasing, false);
-    }
-    if (!_badge.isEmpty()) {
-        QFont badge(_font);
-        badge.setPointSizeF(_font.pointSizeF() * 0.85);
-        badge.setBold(true);
-        p.setFont(badge);
-        p.setPen(_guide);
-        p.drawText(all.adjusted(0, qRound(6 * _scale), -qRound(10 * _scale), 0), Qt::AlignRight | Qt::AlignTop, _badge);
-    }
-    if (_has_marker) {
-        const int bar_w = qRound(14 * _scale);
-        const int bar_h = std::max(1, qRound(3 * _scale));
-        const int above_bottom = qRound(5 * _scale);
-        p.fillRect(QRect((width() - bar_w) / 2, height() - above_bottom - bar_h, bar_w, bar_h), _marker);
-    }
+    _paint_guide_and_marker(p);
     // The two parts of an ISO Enter are one key: no ring where they meet.
     if (_key.enter_tail)
         p.fillRect(QRect(_ring_width, 0, width() - 2 * _ring_width, _ring_width), _bg);

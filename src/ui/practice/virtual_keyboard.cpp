@@ -127,6 +127,13 @@ void VirtualKey::paintEvent(QPaintEvent*)
     const int centre_y = qRound(height() * 0.45);
     p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, _text);
 
+    _paint_guide_and_marker(p);
+}
+
+// The guidance frame and badge, and the home marker: the same on every kind of key.
+void VirtualKey::_paint_guide_and_marker(QPainter& p)
+{
+    const QRect all = rect();
     if (_guide_ring) {
         // Dashed, inside the ring: it reads as "this one too" without hiding the outline.
         const qreal pen_w = std::max(1.5, 2.5 * _scale);

@@ -76,6 +76,7 @@ protected:
 
 private:
     void _paint_keymap_cap(QPainter& p);
+    void _paint_guide_and_marker(QPainter& p);
 
     DrawnKey _key;
     VirtualKey* _twin = nullptr;
