@@ -28,31 +28,29 @@ QString format_shortest(double value)
     return QString::fromLatin1(buf, end - buf);
 }
 
-namespace {
-long long whole(double seconds)
+long long whole_seconds(double seconds)
 {
     // Durations are never negative in practice; clamp so a clock step back cannot print "-1s".
     return seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
 }
-} // namespace
 
 QString format_duration(double seconds)
 {
     if (seconds < 60)
-        return QStringLiteral("%1s").arg(whole(seconds));
+        return QStringLiteral("%1s").arg(whole_seconds(seconds));
     if (seconds < 3600) {
-        const long long s = whole(seconds);
+        const long long s = whole_seconds(seconds);
         return QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
     }
-    const long long s = whole(seconds);
+    const long long s = whole_seconds(seconds);
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s % 3600) / 60);
 }
 
 QString format_duration_short(double seconds)
 {
     if (seconds < 60)
-        return QStringLiteral("%1s").arg(whole(seconds));
-    const long long s = whole(seconds);
+        return QStringLiteral("%1s").arg(whole_seconds(seconds));
+    const long long s = whole_seconds(seconds);
     if (seconds < 3600)
         return QStringLiteral("%1m").arg(s / 60);
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s % 3600) / 60);
