@@ -30,12 +30,10 @@ QString format_shortest(double value)
     return QString::fromLatin1(buf, end - buf);
 }
 
-namespace {
-long long whole(double seconds)
+long long whole_seconds(double seconds)
 {
     return static_cast<long long>(std::floor(seconds));
 }
-} // namespace
 
 QString format_duration(double seconds)
 {
@@ -43,12 +41,12 @@ QString format_duration(double seconds)
     // damaged total an hour count beyond the integers.
     seconds = figure_value(seconds, MAX_TOTAL_SECONDS);
     if (seconds < 60)
-        return QStringLiteral("%1s").arg(whole(seconds));
+        return QStringLiteral("%1s").arg(whole_seconds(seconds));
     if (seconds < 3600) {
-        const long long s = whole(seconds);
+        const long long s = whole_seconds(seconds);
         return QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
     }
-    const long long s = whole(seconds);
+    const long long s = whole_seconds(seconds);
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s % 3600) / 60);
 }
 
@@ -56,8 +54,8 @@ QString format_duration_short(double seconds)
 {
     seconds = figure_value(seconds, MAX_TOTAL_SECONDS);
     if (seconds < 60)
-        return QStringLiteral("%1s").arg(whole(seconds));
-    const long long s = whole(seconds);
+        return QStringLiteral("%1s").arg(whole_seconds(seconds));
+    const long long s = whole_seconds(seconds);
     if (seconds < 3600)
         return QStringLiteral("%1m").arg(s / 60);
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s % 3600) / 60);

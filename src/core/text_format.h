@@ -16,6 +16,11 @@ QString format_fixed(double value, int decimals);
 // decimal point whatever the process locale.
 QString format_shortest(double value);
 
+// The whole seconds of a duration as every duration shown to the learner counts them: the
+// fraction dropped, never negative. The live clock and the result panel both go through it, so
+// they agree on the same elapsed time.
+long long whole_seconds(double seconds);
+
 // Durations of the home page, result panel and game end screen: "59s", "2m 5s", "2h 3m".
 QString format_duration(double seconds);
 

@@ -1,4 +1,7 @@
 #include "core/lessons/lessons.h"
+#include "core/typing/typing_engine.h"
+
+#include "fake_clock.h"
 
 #include "child_process.h"
 #include "lesson_folder.h"
@@ -34,6 +37,7 @@ using clavora::test::PipeGuard;
 using clavora::test::bytes_read_so_far;
 using clavora::test::leave_temporary;
 using clavora::test::make_stale;
+using clavora::test::FakeClock;
 
 class TestLessonImport : public QObject {
     Q_OBJECT
@@ -117,6 +121,48 @@ private slots:
         QVERIFY(!stored.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!stored.contains('\r'));
         QCOMPARE(read_file(data_path(QStringLiteral("lessons/cp1252_accents.txt"))), source);
+    }
+
+    // Letters followed by combining accents are stored and read as the letters a keyboard types,
+    // and the lesson can be typed to its end with those keys.
+    void decomposed_accents_are_composed_by_hand_and_imported()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString source_path = data_path(QStringLiteral("lessons/decomposed_accents.txt"));
+        const QByteArray source = read_file(source_path);
+        QVERIFY(source.contains("e\xCC\x81"));  // the fixture is decomposed
+
+        QVERIFY(write_file(dir + QStringLiteral("/a_la_main.txt"), source));
+        const Lesson by_hand(dir + QStringLiteral("/a_la_main.txt"));
+        QCOMPARE(by_hand.name, QStringLiteral("F\u00eate"));
+        QCOMPARE(by_hand.order, 4);
+        QCOMPARE(by_hand.text, QStringLiteral("L'\u00e9t\u00e9, la f\u00eate du gar\u00e7on."));
+        QCOMPARE(by_hand.char_count(), 25);
+
+        const LessonManager manager(dir);
+        QString offered;
+        QCOMPARE(manager.import_txt(source_path, [&](const QString& text) { return offered = text; }),
+                 QStringLiteral("F\u00eate"));
+        // What the offer of replacements looks at holds no lone accent.
+        QCOMPARE(offered, QStringLiteral("\nL'\u00e9t\u00e9, la f\u00eate du gar\u00e7on.\n"));
+        const QByteArray stored = read_file(dir + QStringLiteral("/decomposed_accents.txt"));
+        QCOMPARE(stored, QByteArray("# Le\xC3\xA7on 4 - F\xC3\xAAte\n"
+                                    "# Description : accents d\xC3\xA9\x63ompos\xC3\xA9s, comme dans un PDF\n\n"
+                                    "L'\xC3\xA9t\xC3\xA9, la f\xC3\xAAte du gar\xC3\xA7on.\n"));
+        QCOMPARE(read_file(source_path), source);
+
+        const Lesson imported = *manager.get_by_file(QStringLiteral("decomposed_accents.txt"));
+        FakeClock clock;
+        TypingEngine engine(clock);
+        engine.set_text(imported.text);
+        KeyOutcome out;
+        for (const QChar c : QStringLiteral("L'\u00e9t\u00e9, la f\u00eate du gar\u00e7on.")) {
+            clock.advance(0.3);
+            out = engine.on_key(QString(c), QString(c));
+        }
+        QVERIFY(out.finished);
+        QCOMPARE(engine.errors(), 0);
     }
 
     void import_names_data()

@@ -35,12 +35,33 @@ private slots:
         QTest::newRow("only white space") << " \n \n  " << "";
         QTest::newRow("carriage return left to the reader") << "a\rb" << "a\rb";
         QTest::newRow("emoji is kept whole") << "x 😀 y" << "x 😀 y";
+        // A letter followed by a combining accent, as PDFs and catalogues give them.
+        QTest::newRow("decomposed accents are composed")
+            << "e\u0301te\u0301, fe\u0302te, garc\u0327on" << "\u00e9t\u00e9, f\u00eate, gar\u00e7on";
+        QTest::newRow("decomposed after a line feed") << "a\nc\u0327a" << "a \u00e7a";
+        QTest::newRow("a lone accent stays") << "\u0301a" << "\u0301a";
     }
     void normalise()
     {
         QFETCH(QString, source);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdU32String(TypingEngine::normalise(source)), expected);
+    }
+
+    void decomposed_text_is_finished_with_the_keys_a_keyboard_has()
+    {
+        FakeClock clock;
+        TypingEngine e(clock);
+        e.set_text(QStringLiteral("e\u0301te\u0301 fe\u0302te garc\u0327on"));
+        QCOMPARE(e.length(), 15);
+        KeyOutcome out;
+        for (const QChar c : QStringLiteral("\u00e9t\u00e9 f\u00eate gar\u00e7on")) {
+            clock.advance(0.3);
+            out = e.on_key(QString(c), QString(c));
+        }
+        QVERIFY(out.finished);
+        QCOMPARE(e.errors(), 0);
+        QCOMPARE(out.finished->accuracy, 100.0);
     }
 
     void keys_that_cannot_type_are_ignored_data()

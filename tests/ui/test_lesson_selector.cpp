@@ -4,6 +4,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/lessons/lessons.h"
+#include "layout_check.h"
 #include "temp_home.h"
 #include "test_app.h"
 #include "ui/window/clavora_app.h"
@@ -190,6 +191,32 @@ private slots:
         QCOMPARE(f.page->selected_lesson->filename, THIRD_FILE);
         QCOMPARE(f.page->info_name->text(), QStringLiteral("Rangée haute"));
         QCOMPARE(f.page->info_stats->text(), stats);
+    }
+
+    // However narrow the list, the lines of the info panel are whole: they wrap, and the panel
+    // grows to hold them.
+    void info_lines_are_never_cut_data()
+    {
+        QTest::addColumn<int>("list_width");
+        QTest::newRow("narrowest list") << 260;
+        QTest::newRow("list as it starts") << 300;
+    }
+    void info_lines_are_never_cut()
+    {
+        QFETCH(int, list_width);
+        Fixture f;
+        f.page->refresh();
+        for (int i = 0; i < 12; ++i)
+            f.save(FIRST_FILE, 1234, 99.95);
+        f.page->refresh();
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : 1234 CPM  •  100.0%  •  12 essais"));
+        f.page->paned->setSizes({list_width, 2000});
+        const QStringList problems = test::layout_problems_at(f.page.get(), QSize(1000, 560));
+        QCOMPARE(f.page->_left_pane->width(), list_width);
+        QStringList info_problems;
+        for (const QLabel* info : {f.page->info_name, f.page->info_desc, f.page->info_stats})
+            info_problems += problems.filter(test::describe(info));
+        QVERIFY2(info_problems.isEmpty(), qPrintable(info_problems.join(QLatin1Char('\n'))));
     }
 
     // ✅ is a wide colour emoji; its name must still start where the ▶ and ○ rows' names do.
@@ -383,31 +410,45 @@ private slots:
         QCOMPARE(f.page->practice->engine().current_pos(), 0);
     }
 
-    void finished_lesson_shows_its_progress_at_the_next_refresh()
+    // The lesson just finished shows its new icon and figures at once, typed through key events;
+    // the selection stays where the learner put it.
+    void finished_lesson_shows_its_progress_at_once()
     {
         Fixture f;
         f.page->refresh();
         f.show_active();
+        const int third = f.row_of(THIRD_FILE);
+        f.select_row(third);
+        QCOMPARE(f.page->info_stats->text(), QStringLiteral("%1 caractères • Jamais joué")
+                                                 .arg(f.page->selected_lesson->char_count()));
         f.page->launch_btn->click();
+        QCOMPARE(f.practised(), THIRD_FILE);
         const std::u32string text = f.page->practice->engine().text();
         for (const char32_t c : text) {
             f.app.fake_clock.advance(0.3);
-            if (c == U'\n')
-                test::press_key(f.page->practice->input_entry, Qt::Key_Return);
-            else
-                test::type_text(f.page->practice->input_entry, QString::fromUcs4(&c, 1));
+            test::type_text(f.page->practice->input_entry, QString::fromUcs4(&c, 1));
         }
         QVERIFY(f.page->practice->engine().finished());
-        const std::optional<LessonProgress> record = f.db.get_lesson_progress(FIRST_FILE);
+        const std::optional<LessonProgress> record = f.db.get_lesson_progress(THIRD_FILE);
         QVERIFY(record);
-        // Finishing does not touch the list until the page is refreshed.
-        QCOMPARE(f.rows().first(), QStringLiteral("  ○  Rangée de base : index"));
+        QVERIFY(record->best_cpm > 0);
 
-        f.page->refresh();
-        QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
+        QCOMPARE(f.rows().at(third), QStringLiteral("  ✅  Rangée haute"));
+        QCOMPARE(f.rows().first(), QStringLiteral("  ○  Rangée de base : index"));
+        QCOMPARE(f.page->listbox->currentRow(), third);
         QCOMPARE(f.page->info_stats->text(), QStringLiteral("Meilleur : %1 CPM  •  100.0%  •  1 essai")
                                                  .arg(record->best_cpm));
-        QVERIFY(record->best_cpm > 0);
+
+        // Another lesson selected while one is typed keeps its own line.
+        f.page->launch_btn->click();
+        f.select_row(0);
+        for (const char32_t c : text) {
+            f.app.fake_clock.advance(0.3);
+            test::type_text(f.page->practice->input_entry, QString::fromUcs4(&c, 1));
+        }
+        QCOMPARE(f.db.get_lesson_progress(THIRD_FILE)->attempts, 2);
+        QVERIFY(f.page->info_stats->text().endsWith(QStringLiteral("Jamais joué")));
+        QCOMPARE(f.rows().at(third), QStringLiteral("  ✅  Rangée haute"));
     }
 
     void layout_change_reaches_the_practice_keyboard()
@@ -524,6 +565,65 @@ private slots:
             QTRY_COMPARE(f.page->_left_pane->geometry(), left_before);
             QTRY_COMPARE(practice_area->geometry(), practice_before);
         }
+    }
+
+    // A page too narrow for the list and legible keys side by side folds the list while a lesson
+    // is typed, and gives it back at the end, on the strip's button, or with room to spare.
+    void the_list_makes_way_for_the_keyboard_on_a_narrow_page()
+    {
+        Fixture f;
+        f.page->resize(780, 540);
+        f.page->refresh();
+        f.show_active();
+        PracticeFrame* practice = f.page->practice;
+        const auto keyboard_shown = [&] {
+            QApplication::sendPostedEvents();
+            return practice->vkb->isVisible() && !practice->vkb->stepped_aside();
+        };
+        QVERIFY(f.page->_left_pane->isVisible());
+        QVERIFY(!f.page->fold_strip->isVisible());
+
+        f.page->launch_btn->click();
+        QVERIFY(f.page->list_folded());
+        QVERIFY(!f.page->_left_pane->isVisible());
+        QVERIFY(f.page->fold_strip->isVisible());
+        QTRY_VERIFY(keyboard_shown());
+        QCOMPARE(f.page->unfold_btn->toolTip(), QStringLiteral("Leçons"));
+
+        f.page->unfold_btn->click();
+        QVERIFY(f.page->_left_pane->isVisible());
+        QVERIFY(!f.page->fold_strip->isVisible());
+        f.page->launch_btn->click();
+        QVERIFY(f.page->list_folded());
+
+        // Full-screen practice takes the strip away too, and puts it back after.
+        f.page->toggle_panel(true);
+        QVERIFY(!f.page->_left_pane->isVisible());
+        QVERIFY(!f.page->fold_strip->isVisible());
+        f.page->toggle_panel(false);
+        QVERIFY(f.page->list_folded());
+        QVERIFY(f.page->fold_strip->isVisible());
+
+        // At the end the list comes back, with the lesson's new icon; a restart folds it again.
+        const std::u32string text = practice->engine().text();
+        for (const char32_t c : text) {
+            f.app.fake_clock.advance(0.3);
+            test::type_text(practice->input_entry, QString::fromUcs4(&c, 1));
+        }
+        QVERIFY(practice->engine().finished());
+        QVERIFY(!f.page->list_folded());
+        QVERIFY(f.page->_left_pane->isVisible());
+        QCOMPARE(f.rows().first(), QStringLiteral("  ✅  Rangée de base : index"));
+        practice->restart();
+        QVERIFY(f.page->list_folded());
+
+        // With room for both, the list stays beside the keyboard.
+        f.page->resize(1400, 850);
+        QTRY_VERIFY(f.page->_left_pane->isVisible());
+        QVERIFY(!f.page->list_folded());
+        QTRY_VERIFY(keyboard_shown());
+        f.page->launch_btn->click();
+        QVERIFY(!f.page->list_folded());
     }
 
     void main_window_refreshes_the_page_and_hides_its_list_in_full_screen()

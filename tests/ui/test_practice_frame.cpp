@@ -53,10 +53,8 @@ private slots:
         p.type(QStringLiteral("tre"));
         QVERIFY(p.engine().finished());
         QVERIFY(!p.frame->result_frame->isHidden());
-        // 20 right of 21 keystrokes in 10 s (the clock slot belongs to its own tick).
-        QStringList bar = p.metrics();
-        bar.removeAt(4);
-        QCOMPARE(bar, QStringList({"120", "24", "95.2%", "1", "100%"}));
+        // 20 right of 21 keystrokes in 10 s.
+        QCOMPARE(p.metrics(), QStringList({"120", "24", "95.2%", "1", "0:10", "100%"}));
         QCOMPARE(p.frame->result_frame->title_lbl->text(), QStringLiteral("Terminé !  ✅ Très bien !"));
         QStringList values;
         for (QLabel* l : p.frame->result_frame->value_labels)
@@ -138,9 +136,109 @@ private slots:
         p.app.fake_clock.advance(75.4);
         QTRY_COMPARE_WITH_TIMEOUT(p.metric("time_val"), QStringLiteral("1:15"), 30000);
         p.type(QStringLiteral("b"), 10);
+        // The end writes the final time; nothing moves it afterwards.
+        QCOMPARE(p.metric("time_val"), QStringLiteral("1:25"));
         p.app.fake_clock.advance(100);
         QTest::qWait(700);
-        QCOMPARE(p.metric("time_val"), QStringLiteral("1:15"));  // only the tick writes it
+        QCOMPARE(p.metric("time_val"), QStringLiteral("1:25"));
+    }
+
+    // The clock ticks every half second; the result panel's duration is the exact end. Whatever
+    // the fraction of the last second, both show the same whole seconds.
+    void clock_and_result_show_the_same_time_data()
+    {
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("9.4 s") << 9.4 << "0:09" << "9s";
+        QTest::newRow("9.5 s") << 9.5 << "0:09" << "9s";
+        QTest::newRow("9.6 s") << 9.6 << "0:09" << "9s";
+        QTest::newRow("70.4 s") << 70.4 << "1:10" << "1m 10s";
+        QTest::newRow("70.5 s") << 70.5 << "1:10" << "1m 10s";
+        QTest::newRow("70.6 s") << 70.6 << "1:10" << "1m 10s";
+    }
+    void clock_and_result_show_the_same_time()
+    {
+        QFETCH(double, elapsed);
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("ab")));
+        p.type(QStringLiteral("a"));
+        // The last tick comes half a second before the end.
+        p.app.fake_clock.advance(elapsed - 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(p.metric("time_val"), TypingEngine::elapsed_text(elapsed - 0.5), 2000);
+        p.type(QStringLiteral("b"), 0.5);
+        QVERIFY(p.engine().finished());
+        QTEST(p.metric("time_val"), "clock");
+        QTEST(p.frame->result_frame->value_labels[4]->text(), "duration");
+    }
+
+    // The invitation to begin goes with the first key and comes back with a new exercise; its
+    // room stays meanwhile, so the text does not jump.
+    void status_line_follows_the_exercise()
+    {
+        Practice p;
+        QLabel* status = p.frame->status_lbl;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("Appuyez sur une touche pour commencer…"));
+        QApplication::sendPostedEvents();
+        const QRect text_box = p.view()->geometry();
+
+        p.type(QStringLiteral("a"));
+        QVERIFY(!status->isVisible());
+        QApplication::sendPostedEvents();
+        QCOMPARE(p.view()->geometry(), text_box);
+        p.type(QStringLiteral("bc"));
+        QVERIFY(p.engine().finished());
+        QVERIFY(!status->isVisible());
+
+        p.frame->restart();
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("Appuyez sur une touche pour commencer…"));
+        p.type(QStringLiteral("a"));
+        QVERIFY(!status->isVisible());
+
+        // A text of nothing but blanks takes no key: the line does not invite one.
+        p.frame->set_text(QStringLiteral(" \n "));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("Chargez une leçon ou tapez librement ci-dessous"));
+    }
+
+    // The metrics bar and the result panel judge the same figures alike: the accuracy and the
+    // error count take the colour of the same thresholds in both.
+    void bar_and_panel_colour_the_result_alike_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<QString>("accuracy");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("100") << 20 << 0 << "100.0%" << "success";
+        QTest::newRow("exactly 95") << 20 << 1 << "95.0%" << "success";
+        QTest::newRow("94.7, just under 95") << 19 << 1 << "94.7%" << "warning";
+        QTest::newRow("85.7, where the panel said green") << 14 << 2 << "85.7%" << "warning";
+        QTest::newRow("exactly 80") << 20 << 4 << "80.0%" << "warning";
+        QTest::newRow("78.9, just under 80") << 19 << 4 << "78.9%" << "error";
+    }
+    void bar_and_panel_colour_the_result_alike()
+    {
+        QFETCH(int, length);
+        QFETCH(int, wrong);
+        QFETCH(QString, accuracy);
+        QFETCH(QString, color);
+        Practice p;
+        p.frame->load_lesson(make_lesson(QString(length, QLatin1Char('a'))));
+        p.type(QString(length - wrong, QLatin1Char('a')));
+        p.type(QString(wrong, QLatin1Char('b')));
+        QVERIFY(p.engine().finished());
+        const ResultPanel* panel = p.frame->result_frame;
+        QCOMPARE(p.metric("acc_val"), accuracy);
+        QCOMPARE(panel->value_labels[2]->text(), accuracy);
+        QCOMPARE(panel->value_labels[3]->text(), QString::number(wrong));
+        const QColor expected = p.app.color(color);
+        QCOMPARE(p.metric_color("acc_val"), expected);
+        QCOMPARE(p.metric_color("err_val"), expected);
+        QCOMPARE(panel->value_labels[2]->palette().color(QPalette::WindowText), expected);
+        QCOMPARE(panel->value_labels[3]->palette().color(QPalette::WindowText), expected);
     }
 
     void backspace_rules()

@@ -100,6 +100,21 @@ private slots:
         }
     }
 
+    // Letters followed by combining accents, as a PDF gives them: composed before anything else,
+    // so nothing is offered for replacement and the keys of é, ê and ç finish the text.
+    void a_pasted_text_with_decomposed_accents_is_typed_with_whole_letters()
+    {
+        Practice p(QStringLiteral("free"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("L'e\u0301te\u0301,\r\nla fe\u0302te du garc\u0327on."));
+        p.frame->paste_btn->click();
+        QVERIFY(p.app.fake_prompts.shown.isEmpty());
+        QCOMPARE(p.engine().text_qstring(), QStringLiteral("L'\u00e9t\u00e9, la f\u00eate du gar\u00e7on."));
+        p.type(QStringLiteral("L'\u00e9t\u00e9, la f\u00eate du gar\u00e7on."));
+        QVERIFY(p.engine().finished());
+        QCOMPARE(p.engine().errors(), 0);
+        QVERIFY(p.frame->result_frame->isVisible());
+    }
+
     void lesson_mode_has_no_paste_button()
     {
         Practice p;

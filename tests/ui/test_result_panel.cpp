@@ -45,9 +45,12 @@ private slots:
         QTest::addColumn<QString>("accuracy_text");
         QTest::addColumn<QString>("accuracy_color");
         QTest::addColumn<QString>("duration");
-        QTest::newRow("90 is a success") << 90.0 << 75.4 << "90.0%" << "success" << "1m 15s";
-        QTest::newRow("89.9 is not") << 89.9 << 42.9 << "89.9%" << "accent" << "42s";
-        QTest::newRow("ties round to even") << 91.25 << 3600.0 << "91.2%" << "success" << "1h 0m";
+        // The colours of the metrics bar: success from 95, warning from 80, error below.
+        QTest::newRow("95 is a success") << 95.0 << 75.4 << "95.0%" << "success" << "1m 15s";
+        QTest::newRow("94.99 is a warning") << 94.99 << 42.9 << "95.0%" << "warning" << "42s";
+        QTest::newRow("80 is a warning") << 80.0 << 3600.0 << "80.0%" << "warning" << "1h 0m";
+        QTest::newRow("79.99 is an error") << 79.99 << 59.5 << "80.0%" << "error" << "59s";
+        QTest::newRow("ties round to even") << 91.25 << 3600.0 << "91.2%" << "warning" << "1h 0m";
     }
     void five_figures()
     {
@@ -68,8 +71,10 @@ private slots:
         for (QLabel* l : panel.value_labels)
             values << l->text();
         QCOMPARE(values, QStringList({"312", "62", accuracy_text, "4", duration}));
+        // The error count is judged with the accuracy.
         QCOMPARE(panel.value_labels[2]->palette().color(QPalette::WindowText), app.color(accuracy_color));
-        for (int i : {0, 1, 3, 4})
+        QCOMPARE(panel.value_labels[3]->palette().color(QPalette::WindowText), app.color(accuracy_color));
+        for (int i : {0, 1, 4})
             QCOMPARE(panel.value_labels[i]->palette().color(QPalette::WindowText), app.color("accent"));
         QCOMPARE(panel.caption_labels[0]->palette().color(QPalette::WindowText), app.color("text_dim"));
         QCOMPARE(panel.value_labels[0]->palette().color(QPalette::Window), app.color("surface2"));

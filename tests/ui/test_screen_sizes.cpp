@@ -37,12 +37,12 @@ void click(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
-// Types the practice frame's whole text without a mistake, a quarter of a second a key.
+// Types the rest of the practice frame's text without a mistake, a quarter of a second a key.
 void type_to_the_end(PracticeFrame* practice, FakeClock& clock)
 {
     const std::u32string text = practice->engine().text();
-    for (const char32_t c : text) {
-        type_text(practice->input_entry, QString::fromUcs4(&c, 1));
+    for (std::size_t i = static_cast<std::size_t>(practice->engine().current_pos()); i < text.size(); ++i) {
+        type_text(practice->input_entry, QString::fromUcs4(&text[i], 1));
         clock.advance(0.25);
     }
 }
@@ -88,10 +88,12 @@ QStringList practice_problems(const PracticeFrame* practice, const QWidget* wind
                 out << QStringLiteral("key \"%1\" is not on screen").arg(key->text());
                 continue;
             }
-            const QFontInfo info(key->label_font());
+            // The font the label is painted in, which may be smaller than the keyboard's.
+            const QFont painted = key->label_placement().font;
+            const QFontInfo info(painted);
             if (info.pixelSize() < 9)
                 out << QStringLiteral("key \"%1\" is labelled in %2 px").arg(key->text()).arg(info.pixelSize());
-            const QFontMetrics fm(key->label_font());
+            const QFontMetrics fm(painted);
             if (fm.horizontalAdvance(key->text()) > key->width() - 2 || fm.height() > key->height())
                 out << QStringLiteral("key \"%1\" (%2x%3) does not hold its label").arg(key->text()).arg(key->width()).arg(key->height());
         }
@@ -99,6 +101,19 @@ QStringList practice_problems(const PracticeFrame* practice, const QWidget* wind
         const VirtualKey* letter = vkb->key_for(QStringLiteral("a"));
         if (letter && qAbs(letter->width() * 48.0 / 108.0 - letter->height()) > 1.5)
             out << QStringLiteral("a letter key is %1x%2, out of proportion").arg(letter->width()).arg(letter->height());
+        // A keyboard one can learn from: across a good part of the screen, its letters at least half
+        // the size of the practice text's at the text's usual size. A learner who chose the largest
+        // text on a small screen gives the room to the text; the floor above still holds.
+        if (vkb->width() < practice->width() * 2 / 5)
+            out << QStringLiteral("the keyboard is %1 px wide on a %2 px screen").arg(vkb->width()).arg(practice->width());
+        if (letter && practice->exercise_font_size <= keys::exercise_font_size.def) {
+            QFont text_font(practice->text_canvas->font());
+            text_font.setPointSize(practice->exercise_font_size);
+            const int text_px = QFontInfo(text_font).pixelSize();
+            const int label_px = QFontInfo(letter->label_placement().font).pixelSize();
+            if (2 * label_px < text_px)
+                out << QStringLiteral("key labels of %1 px beside a text of %2 px").arg(label_px).arg(text_px);
+        }
     }
     return out;
 }
@@ -152,6 +167,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
         QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560) << "fr";
+        QTest::newRow("1024x600") << QSize(1024, 600) << "fr";
         QTest::newRow("1280x720") << QSize(1280, 720) << "fr";
         QTest::newRow("1366x768") << QSize(1366, 768) << "fr";
         QTest::newRow("1920x1080") << QSize(1920, 1080) << "fr";
@@ -184,12 +200,20 @@ private slots:
 
         p.app.show_page(QStringLiteral("lessons"));
         LessonSelector* lessons = p.lessons();
-        // On a 1024 px screen the list leaves too little width for legible keys beside it; full
-        // screen brings them.
+        // On a 1024 px screen the list leaves too little width for legible keys beside it: it
+        // folds away while a lesson is typed. Before one is chosen, and beside a result, the
+        // keyboard may step aside.
         const bool roomy = size.width() >= 1366;
         _check(p, QStringLiteral("lessons"), lessons->practice, roomy);
         click(lessons->launch_btn);
-        _check(p, QStringLiteral("lessons-loaded"), lessons->practice, roomy);
+        _check(p, QStringLiteral("lessons-loaded"), lessons->practice, true);
+        if (lessons->list_folded()) {
+            click(lessons->unfold_btn);
+            _check(p, QStringLiteral("lessons-unfolded"), lessons->practice, false);
+            click(lessons->launch_btn);
+        }
+        type_text(lessons->practice->input_entry, lessons->practice->engine().text_qstring().left(3));
+        _check(p, QStringLiteral("lessons-typing"), lessons->practice, true);
         click(lessons->practice->fs_btn);
         QVERIFY(p.app.fullscreen());
         _check(p, QStringLiteral("lessons-fullscreen"), lessons->practice, true);

@@ -1,4 +1,6 @@
+#include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/virtual_keyboard.h"
+#include "ui/window/clavora_app.h"
 
 #include "core/store/config.h"
 #include "temp_home.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTest>
@@ -35,6 +38,26 @@ void expect_painted(VirtualKey* key)
         QCOMPARE(QColor(img.pixel(img.width() / 2, img.height() - 6)), key->background());
 }
 
+// The light a label leaves on a key painted white on black: the sum of the pixels' brightness.
+// Whatever the sub-pixel position of the glyphs, a whole label leaves about the same amount; a
+// label cut by the key's edge, or drawn outside it, leaves less.
+double ink_of(VirtualKey* key)
+{
+    const QImage img = key->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            sum += qGray(img.pixel(x, y));
+    return sum;
+}
+
+void paint_white_on_black(VirtualKey* key)
+{
+    key->set_ring(1, Qt::black);
+    key->set_look(Qt::black, Qt::black, Qt::white, Qt::black);
+    key->set_guide(QColor(), false);
+}
+
 struct Fixture {
     test::TempHome home;
     Config config;
@@ -44,11 +67,13 @@ struct Fixture {
     std::unique_ptr<VirtualKeyboard> kb;
     QStringList typed;
 
-    explicit Fixture(const std::optional<QVariant>& layout = std::nullopt)
+    explicit Fixture(const std::optional<QVariant>& layout = std::nullopt, const QString& font = QString())
     {
         if (layout)
             config.set(QStringLiteral("keyboard_layout"), *layout);
         app.config_mgr = &config;
+        if (!font.isEmpty())
+            app.current_font = font;
         kb = std::make_unique<VirtualKeyboard>(nullptr, &app);
         kb->set_click_callback([this](const QString& ch) { typed << ch; });
     }
@@ -141,6 +166,75 @@ struct Fixture {
 class TestVirtualKeyboard : public QObject {
     Q_OBJECT
 private slots:
+    // The families missing here are drawn in the ones installed, as the program arranges it.
+    void initTestCase() { register_font_substitutions(QStringLiteral("Consolas")); }
+    // ---- labels ----
+
+    void every_label_is_drawn_inside_its_key_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<double>("scale");
+        for (const QString& name : LAYOUTS.names())
+            for (const double scale : {1.0, 0.8, 0.62, 0.5, 0.41, VirtualKeyboard::MIN_SCALE})
+                QTest::addRow("%s at %.2f", qPrintable(name), scale) << name << QStringLiteral("Consolas") << scale;
+        // The interface font is the learner's choice of the exercise fonts, or any other family.
+        for (const FontPreset& preset : FONT_PRESETS)
+            for (const double scale : {0.9, 0.45})
+                QTest::addRow("%s at %.2f", preset.family, scale)
+                    << QStringLiteral("AZERTY") << QString::fromLatin1(preset.family) << scale;
+        QTest::addRow("DejaVu Sans at 0.45") << QStringLiteral("BÉPO") << QStringLiteral("DejaVu Sans") << 0.45;
+    }
+    void every_label_is_drawn_inside_its_key()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, font);
+        QFETCH(double, scale);
+        Fixture f(layout, font);
+        f.hold(static_cast<int>(std::ceil(f.kb->natural_width() * scale)));
+        QVERIFY(!f.kb->stepped_aside());
+        // A reference key big enough for any label, painted like the keys under test.
+        DrawnKey x;
+        x.label = QStringLiteral("x");
+        VirtualKey reference(nullptr, x, 400, f.kb->all_keys().first()->label_font(), false);
+        reference.setFixedSize(400, 400);
+        paint_white_on_black(&reference);
+        QHash<QString, double> whole_ink;
+
+        QStringList faults;
+        for (const bool caps : {false, true}) {
+            if (caps)
+                f.kb->toggle_caps_from_key();
+            for (VirtualKey* key : f.kb->all_keys()) {
+                const QString label = key->text();
+                if (label.trimmed().isEmpty())
+                    continue;
+                // Measured with the metrics of the font the key paints in, where it paints.
+                const VirtualKey::LabelPlacement placed = key->label_placement();
+                const QRectF ink = QFontMetricsF(placed.font, key).tightBoundingRect(label).translated(placed.origin);
+                const QRectF face = QRectF(key->rect()).adjusted(1, 1, -1, -1);
+                if (!face.contains(ink))
+                    faults << QStringLiteral("\"%1\" ink %2,%3 %4x%5 outside its %6x%7 key")
+                                  .arg(label).arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                  .arg(key->width()).arg(key->height());
+                // And on screen: the key shows all the ink the label leaves where nothing cuts it.
+                const QString id = label + QLatin1Char('|') + placed.font.toString();
+                if (!whole_ink.contains(id)) {
+                    reference.set_text(label);
+                    reference.set_geometry_scale(reference.size(), placed.font, 1.0);
+                    whole_ink.insert(id, ink_of(&reference));
+                }
+                paint_white_on_black(key);
+                const double shown = ink_of(key);
+                if (whole_ink.value(id) <= 0 || shown < 0.9 * whole_ink.value(id))
+                    faults << QStringLiteral("\"%1\" shows %2 of its ink on its %3x%4 key")
+                                  .arg(label).arg(shown / std::max(1.0, whole_ink.value(id)), 0, 'f', 2)
+                                  .arg(key->width()).arg(key->height());
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // ---- geometry ----
 
     void key_sizes_follow_width_units_data()

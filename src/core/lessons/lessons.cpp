@@ -144,7 +144,8 @@ Lesson::Lesson(const QString& path)
     // older editor; reading the whole file as Latin-1 keeps their accented letters.
     const QByteArrayView view(bytes);
     const std::optional<QString> utf8 = decode_utf8_strict(has_utf8_bom(view) ? view.sliced(3) : view);
-    _parse(utf8 ? *utf8 : QString::fromLatin1(bytes));
+    // Composed at once, so the character count shown and the text practised agree.
+    _parse((utf8 ? *utf8 : QString::fromLatin1(bytes)).normalized(QString::NormalizationForm_C));
 }
 
 void Lesson::_parse(const QString& content)
@@ -307,7 +308,9 @@ QString LessonManager::import_txt(const QString& filepath, const std::function<Q
         content = decode_windows1252(view);
     if (!content)
         content = QString::fromLatin1(bytes);
-    QString lf_content = cr_to_lf(*content);
+    // Decomposed accents (a letter, then a combining mark) are stored composed: the copy then
+    // holds the characters a keyboard types, and the offer of replacements sees whole letters.
+    QString lf_content = cr_to_lf(content->normalized(QString::NormalizationForm_C));
     if (adjust)
         lf_content = adjust_text_lines(lf_content, adjust);
     const QByteArray out = with_platform_line_breaks(lf_content.toUtf8());

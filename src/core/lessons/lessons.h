@@ -25,9 +25,10 @@ class Lesson {
 public:
     // An empty lesson held in memory only (no file behind it).
     Lesson() = default;
-    // Reads and parses the file at once. Throws LessonError when the file cannot be opened
-    // (missing, no permission, a folder), is no regular file once links are followed (a pipe,
-    // a device) or is larger than 64 MiB; any content that can be read gives a lesson.
+    // Reads and parses the file at once, decomposed accents composed (NFC). Throws LessonError
+    // when the file cannot be opened (missing, no permission, a folder), is no regular file once
+    // links are followed (a pipe, a device) or is larger than 64 MiB; any content that can be
+    // read gives a lesson.
     explicit Lesson(const QString& filepath);
 
     QString filepath;
@@ -62,7 +63,8 @@ public:
     // name is not a plain file name (a path cannot reach outside the folder). Throws LessonError
     // when the entry exists but cannot be opened.
     std::optional<Lesson> get_by_file(const QString& filename) const;
-    // Copies a text file into the folder as UTF-8 and returns the new lesson's display name.
+    // Copies a text file into the folder as UTF-8, accents composed (NFC), and returns the new
+    // lesson's display name.
     // The copy is named after the source, with ".txt" when the source lacks it and "_1", "_2"...
     // when taken; an existing entry is never overwritten and the source is never changed. The
     // copy appears under its name only once it is complete.

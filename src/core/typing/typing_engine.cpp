@@ -1,5 +1,7 @@
 #include "core/typing/typing_engine.h"
 
+#include "core/text_format.h"
+
 #include <QChar>
 #include <QSet>
 
@@ -96,7 +98,9 @@ TypingEngine::TypingEngine(const Clock& clock) : clock_(clock) {}
 
 std::u32string TypingEngine::normalise(const QString& text)
 {
-    const std::u32string in = text.toStdU32String();
+    // A letter followed by a combining accent (as PDFs and many catalogues give them) cannot be
+    // typed as two keys; composed, it is the one character a keyboard produces.
+    const std::u32string in = text.normalized(QString::NormalizationForm_C).toStdU32String();
     std::u32string out;
     out.reserve(in.size());
     // Line feeds (runs included) become a space, then runs of spaces collapse: one pass does both,
@@ -263,11 +267,9 @@ ExerciseResult TypingEngine::_finish()
 
 QString TypingEngine::elapsed_text(double seconds)
 {
-    // A clock stepped back must not print "-1:59".
-    const double e = std::max(seconds, 0.0);
-    const auto minutes = static_cast<long long>(std::floor(e / 60.0));
-    const auto secs = static_cast<int>(std::floor(std::fmod(e, 60.0)));
-    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, QLatin1Char('0'));
+    // Counted as the result panel counts its duration, so the two never disagree.
+    const long long s = whole_seconds(seconds);
+    return QStringLiteral("%1:%2").arg(s / 60).arg(static_cast<int>(s % 60), 2, 10, QLatin1Char('0'));
 }
 
 QString TypingEngine::error_line(int pos, char32_t expected, char32_t typed, const QString& key_name)

@@ -77,7 +77,8 @@ class TypingEngine {
 public:
     explicit TypingEngine(const Clock& clock = system_clock());
 
-    // Line breaks become single spaces, runs of spaces shrink to one, both ends are trimmed.
+    // Composes decomposed accents (NFC), then line breaks become single spaces, runs of spaces
+    // shrink to one, both ends are trimmed.
     static std::u32string normalise(const QString& text);
 
     // Starts a fresh exercise on the normalised text.
@@ -115,7 +116,8 @@ public:
     static QString elapsed_text(double seconds);
     // The diagnostic line of a wrong key, characters written as quoted literals.
     static QString error_line(int pos, char32_t expected, char32_t typed, const QString& key_name);
-    // The palette key of the accuracy value in the metrics bar.
+    // The palette key an accuracy is shown in, in the metrics bar and in the result panel alike:
+    // "success" from 95, "warning" from 80, "error" below.
     static QString accuracy_color_key(double accuracy);
 
 private:

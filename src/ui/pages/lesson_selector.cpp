@@ -115,6 +115,8 @@ void LessonSelector::resizeEvent(QResizeEvent* event)
     const bool compact = height() < COMPACT_BELOW_HEIGHT;
     _header_box->setContentsMargins(40, compact ? 6 : 20, 40, compact ? 2 : 10);
     _pane_box->setContentsMargins(10, compact ? 2 : 5, 10, compact ? 2 : 5);
+    // The panes have their new widths by now; a wider window may give the list back its room.
+    _update_fold();
 }
 
 LessonSelector::~LessonSelector() = default;
@@ -218,7 +220,10 @@ QFrame* LessonSelector::_build_info_panel(QWidget* parent)
     const QColor surface2 = app->color(QStringLiteral("surface2"));
     auto* info = new QFrame(parent);
     info->setFrameShape(QFrame::NoFrame);
-    info->setFixedHeight(INFO_HEIGHT);
+    // At least its usual height, and more when a translation or a narrow list wraps its lines:
+    // a line is never cut.
+    info->setMinimumHeight(INFO_HEIGHT);
+    info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     paint_background(info, surface2);
     auto* layout = new QVBoxLayout(info);
     layout->setContentsMargins(10, 0, 0, 0);
@@ -227,7 +232,7 @@ QFrame* LessonSelector::_build_info_panel(QWidget* parent)
     info_name = make_label(info, QString(), font_of(app, 11, true), app->color(QStringLiteral("text")), surface2);
     info_desc = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("text_dim")), surface2);
     info_stats = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("accent2")), surface2);
-    for (QLabel* label : {info_name, info_desc}) {
+    for (QLabel* label : {info_name, info_desc, info_stats}) {
         label->setWordWrap(true);
         label->setMaximumWidth(INFO_WRAP);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -245,11 +250,64 @@ QFrame* LessonSelector::_build_practice_area()
     area->setFrameShape(QFrame::NoFrame);
     area->setMinimumWidth(PRACTICE_MIN_WIDTH);
     paint_background(area, app->color(QStringLiteral("bg")));
-    auto* layout = new QVBoxLayout(area);
+    auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(SASH_WIDTH);
+
+    fold_strip = new QFrame(area);
+    fold_strip->setFrameShape(QFrame::NoFrame);
+    paint_background(fold_strip, app->color(QStringLiteral("surface")));
+    auto* strip = new QVBoxLayout(fold_strip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    unfold_btn = new FlatButton(fold_strip, {.text = QStringLiteral("📚"),
+                                             .command = [this] {
+                                                 _fold_wanted = false;
+                                                 _update_fold();
+                                             },
+                                             .bg = app->color(QStringLiteral("surface")),
+                                             .fg = app->color(QStringLiteral("text")),
+                                             .activebackground = app->color(QStringLiteral("surface2")),
+                                             .font = font_of(app, 14),
+                                             .padx = 6,
+                                             .pady = 8});
+    // The icon alone on screen; the word for the pointer and for screen readers.
+    unfold_btn->setToolTip(_("Leçons"));
+    unfold_btn->setAccessibleName(_("Leçons"));
+    strip->addWidget(unfold_btn);
+    strip->addStretch(1);
+    fold_strip->hide();
+    layout->addWidget(fold_strip);
+
     practice = new PracticeFrame(area, app, QStringLiteral("lesson"));
-    layout->addWidget(practice);
+    practice->on_session_stored = [this](const QString& lesson_file) { _show_stored_progress(lesson_file); };
+    practice->on_text_set = [this] {
+        _fold_wanted = true;
+        _update_fold();
+    };
+    // The keyboard has done its part: the list comes back with the lesson's new progress, ready
+    // for the next choice; "Recommencer" folds it again.
+    practice->on_finished = [this] {
+        _fold_wanted = false;
+        _update_fold();
+    };
+    layout->addWidget(practice, 1);
     return area;
+}
+
+bool LessonSelector::_list_crowds_keyboard() const
+{
+    // The width the practice widget has beside the list at the width the list was given, wherever
+    // the list is now; so unfolding never makes the keyboard step aside and folding again.
+    const int list = std::max(_left_pane->width(), LIST_PANEL_MIN_WIDTH);
+    return !practice->keyboard_fits_width(paned->width() - list - paned->handleWidth());
+}
+
+void LessonSelector::_update_fold()
+{
+    const bool fold = !_panel_hidden && _fold_wanted && practice->lesson && _list_crowds_keyboard();
+    _folded = fold;
+    _left_pane->setVisible(!_panel_hidden && !fold);
+    fold_strip->setVisible(fold);
 }
 
 QString LessonSelector::progress_icon(const std::optional<LessonProgress>& progress)
@@ -278,7 +336,7 @@ void LessonSelector::refresh()
                 found == progress.cend() ? std::nullopt : std::optional<LessonProgress>(*found);
             // Unknown progress gets no icon rather than a false "never played".
             const QString icon = progress_read ? progress_icon(record) : QString();
-            listbox->addItem(QStringLiteral("  ") + icon + QStringLiteral("  ") + lesson.name);
+            listbox->addItem(_row_text(lesson, icon));
         }
         if (!lessons.empty())
             listbox->setCurrentRow(0);
@@ -327,15 +385,40 @@ void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
         info_stats->clear();
         return;
     }
+    info_stats->setText(_stats_line(lesson, record));
+}
+
+QString LessonSelector::_stats_line(const Lesson& lesson, const std::optional<LessonProgress>& record)
+{
     if (record && record->attempts > 0) {
-        info_stats->setText(fill(_n("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai",
-                                    "Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essais", record->attempts),
-                                 {{QStringLiteral("cpm"), record->best_cpm},
-                                  {QStringLiteral("acc"), record->best_accuracy},
-                                  {QStringLiteral("attempts"), record->attempts}}));
-    } else {
-        info_stats->setText(fill(_("{count} caractères • Jamais joué"),
-                                 {{QStringLiteral("count"), lesson.char_count()}}));
+        return fill(_n("Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essai",
+                       "Meilleur : {cpm} CPM  •  {acc:.1f}%  •  {attempts} essais", record->attempts),
+                    {{QStringLiteral("cpm"), record->best_cpm},
+                     {QStringLiteral("acc"), record->best_accuracy},
+                     {QStringLiteral("attempts"), record->attempts}});
+    }
+    return fill(_("{count} caractères • Jamais joué"), {{QStringLiteral("count"), lesson.char_count()}});
+}
+
+QString LessonSelector::_row_text(const Lesson& lesson, const QString& icon)
+{
+    return QStringLiteral("  ") + icon + QStringLiteral("  ") + lesson.name;
+}
+
+void LessonSelector::_show_stored_progress(const QString& lesson_file)
+{
+    // The session just stored changes this lesson's icon and figures; the rest of the list and
+    // the selection stay as the learner left them.
+    std::optional<LessonProgress> record;
+    if (!run_database_action(window(), *app->prompts, [&] { record = app->db->get_lesson_progress(lesson_file); }))
+        return;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        if (lessons[i].filename != lesson_file)
+            continue;
+        if (QListWidgetItem* item = listbox->item(static_cast<int>(i)))
+            item->setText(_row_text(lessons[i], progress_icon(record)));
+        if (selected_lesson && selected_lesson->filename == lesson_file)
+            info_stats->setText(_stats_line(lessons[i], record));
     }
 }
 
@@ -383,12 +466,8 @@ void LessonSelector::toggle_panel(bool hide)
 {
     // Hiding keeps the pane in the splitter with its width, so showing it again puts it back at
     // the left exactly as it was; the practice area takes the whole width meanwhile.
-    if (hide) {
-        if (!_left_pane->isHidden())
-            _left_pane->hide();
-    } else if (_left_pane->isHidden()) {
-        _left_pane->show();
-    }
+    _panel_hidden = hide;
+    _update_fold();
 }
 
 void LessonSelector::fullscreen_changed()

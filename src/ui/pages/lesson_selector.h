@@ -56,6 +56,11 @@ public:
     FlatButton* launch_btn = nullptr;
     FlatButton* cascade_btn = nullptr;
     PracticeFrame* practice = nullptr;
+    // On a screen too narrow for the list and a legible keyboard side by side, the list folds
+    // into this strip while a lesson is typed; its button unfolds it.
+    QFrame* fold_strip = nullptr;
+    FlatButton* unfold_btn = nullptr;
+    bool list_folded() const { return _folded; }
 
     // Handlers of the list and the two buttons.
     void _on_select();
@@ -76,9 +81,17 @@ private:
     QFrame* _build_practice_area();
     void _select_current(bool read_progress);
     void _fill_info(const Lesson& lesson, bool read_progress);
+    void _show_stored_progress(const QString& lesson_file);
+    bool _list_crowds_keyboard() const;
+    void _update_fold();
+    static QString _stats_line(const Lesson& lesson, const std::optional<LessonProgress>& record);
+    static QString _row_text(const Lesson& lesson, const QString& icon);
 
     QLayout* _header_box = nullptr;
     QLayout* _pane_box = nullptr;
+    bool _panel_hidden = false;  // full-screen practice
+    bool _fold_wanted = false;   // an exercise was started and the learner has not unfolded the list since
+    bool _folded = false;
 };
 
 } // namespace clavora

@@ -38,10 +38,7 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
     dim.setAlphaF(0.7);
 
     if (!two) {
-        p.setFont(_font);
         p.setPen(_key.dead ? _dead_color : _fg);
-        const int line = QFontMetrics(_font).height();
-        const int centre_y = qRound(height() * 0.45);
         // A Latin letter shows its capital, as keycaps do; an accented letter stays small, where
         // its accent reads at any size (é, ü, ñ).
         QString text = _text;
@@ -49,7 +46,9 @@ void VirtualKey::_paint_keymap_cap(QPainter& p)
         if (_text == _key.label && upper.size() == 1 && upper != _key.label && upper.at(0).unicode() < 0x80
             && (shifted.isEmpty() || shifted == upper))
             text = upper;
-        p.drawText(QRect(0, centre_y - line / 2, width(), line), Qt::AlignCenter, text);
+        const LabelPlacement label = _placement_of(text);
+        p.setFont(label.font);
+        p.drawText(label.origin, text);
     } else {
         p.setFont(small);
         const int line = QFontMetrics(small).height();

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QTimer>
 
@@ -109,9 +110,20 @@ void PracticeFrame::set_text(const QString& text)
     _render_text();
     _focus_input();
     result_frame->hide();
-    status_lbl->setText(_("Appuyez sur une touche pour commencer…"));
+    // A text that normalised to nothing takes no key: the line says what can be done instead.
+    status_lbl->setText(_engine.length() > 0 ? _("Appuyez sur une touche pour commencer…")
+                                             : _("Chargez une leçon ou tapez librement ci-dessous"));
     paint_widget(status_lbl, _color(QStringLiteral("text_dim")));
+    status_lbl->show();
     QTimer::singleShot(50, this, [this] { _focus_input(); });
+    if (on_text_set)
+        on_text_set();
+}
+
+bool PracticeFrame::keyboard_fits_width(int frame_width) const
+{
+    const QMargins m = _keyboard_box->contentsMargins();
+    return vkb->scale_for(QSize(frame_width - m.left() - m.right(), QWIDGETSIZE_MAX)) >= VirtualKeyboard::MIN_SCALE;
 }
 
 void PracticeFrame::restart()
@@ -130,8 +142,12 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
     if (out.action != KeyAction::accepted)
         return;
     _dead_key_down = false;
-    if (out.started)
+    if (out.started) {
         _start_timer();
+        // Typing has begun: the invitation to begin would only mislead from now on. Its room
+        // stays, so the text does not jump under the learner's eyes.
+        status_lbl->hide();
+    }
     if (_setting(keys::key_sound))
         _play_sound(out.correct);
     _flash_key(QString::fromUcs4(&out.typed, 1).toLower(), out.correct ? QStringLiteral("correct") : QStringLiteral("wrong"));
@@ -203,8 +219,12 @@ void PracticeFrame::_update_metrics()
     metric_labels.value(QStringLiteral("wpm_val"))->setText(QString::number(m->wpm));
     QLabel* acc = metric_labels.value(QStringLiteral("acc_val"));
     acc->setText(format_fixed(m->accuracy, 1) + QLatin1Char('%'));
-    paint_widget(acc, _color(TypingEngine::accuracy_color_key(m->accuracy)));
-    metric_labels.value(QStringLiteral("err_val"))->setText(QString::number(m->errors));
+    const QColor quality = _color(TypingEngine::accuracy_color_key(m->accuracy));
+    paint_widget(acc, quality);
+    // The error count reads as good or bad by the same measure, as the result panel shows it.
+    QLabel* err = metric_labels.value(QStringLiteral("err_val"));
+    err->setText(QString::number(m->errors));
+    paint_widget(err, quality);
     metric_labels.value(QStringLiteral("prog_val"))->setText(QString::number(m->progress) + QLatin1Char('%'));
 }
 
@@ -223,6 +243,8 @@ void PracticeFrame::_reset_metrics()
 void PracticeFrame::_finish(const ExerciseResult& result)
 {
     _timer_id->stop();
+    // The clock shows the same time as the result, not that of its last tick up to 0.5 s earlier.
+    metric_labels.value(QStringLiteral("time_val"))->setText(TypingEngine::elapsed_text(result.elapsed));
     // The figures go on screen first, so they stay in view behind any question about storing them.
     _show_result(result.cpm, result.wpm, result.accuracy, result.elapsed);
     vkb->reset_all();
@@ -230,6 +252,8 @@ void PracticeFrame::_finish(const ExerciseResult& result)
         _store_session(*result.session);
     if (_setting(keys::show_congrats) && result.earns_reward())
         _reward_timer->start();
+    if (on_finished)
+        on_finished();
 }
 
 void PracticeFrame::_store_session(const SessionValues& s)
@@ -237,7 +261,7 @@ void PracticeFrame::_store_session(const SessionValues& s)
     const QString layout = _setting(keys::keyboard_layout);
     // A busy or moved file is often free again a moment later: the learner may try again, and
     // the exercise's own figures are stored unchanged whenever it works.
-    run_database_action_with_retry(
+    const bool stored = run_database_action_with_retry(
         this, *app->prompts, _("Résultat non enregistré"),
         _("Le résultat de cet exercice n'a pas pu être enregistré : {reason}\n\n"
                          "Réessayer ? Si vous annulez, ce résultat ne comptera pas dans vos statistiques."),
@@ -245,6 +269,8 @@ void PracticeFrame::_store_session(const SessionValues& s)
             app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
                                   s.duration_seconds, s.chars_typed, layout);
         });
+    if (stored && on_session_stored)
+        on_session_stored(s.lesson_file);
 }
 
 void PracticeFrame::_launch_reward()
@@ -397,7 +423,9 @@ void PracticeFrame::_paste_text()
         app->prompts->info(this, _("Presse-papiers"), _("Impossible de lire le presse-papiers."));
         return;
     }
-    QString text = data->text();
+    // Composed first: a decomposed accent would otherwise be offered for replacement as a
+    // character of its own.
+    QString text = data->text().normalized(QString::NormalizationForm_C);
     if (text.trimmed().isEmpty()) {
         app->prompts->info(this, _("Presse-papiers vide"), _("Le presse-papiers ne contient pas de texte."));
         return;

@@ -85,6 +85,17 @@ public:
 
     const TypingEngine& engine() const { return _engine; }
 
+    // Called with the lesson's file name once a finished exercise is in the database, so a page
+    // that shows the lesson's progress can show the new figures at once.
+    std::function<void(const QString& lesson_file)> on_session_stored;
+    // Called each time a new exercise is set up (a lesson loaded, a restart, a pasted text).
+    std::function<void()> on_text_set;
+    // Called at the end of each exercise, once its result is shown and stored.
+    std::function<void()> on_finished;
+    // True when the on-screen keyboard would keep legible keys if this frame were `frame_width`
+    // pixels wide.
+    bool keyboard_fits_width(int frame_width) const;
+
     AppContext* app;
     QString mode;
     std::optional<Lesson> lesson;
@@ -171,6 +182,7 @@ private:
     bool _render_pending = false;
     bool _dead_key_down = false;  // a dead key waits for its letter
     bool _compact = false;
+    QLayout* _keyboard_box = nullptr;  // the keyboard section, with its side margins
     // What changes between the full and the compact look, applied by _set_compact.
     std::vector<std::function<void(bool)>> _compact_steps;
 };

@@ -153,6 +153,9 @@ void PracticeFrame::_build_text_area(QLayout* root)
     // Translations run longer than the French; on a narrow window the line wraps rather than
     // widening the window.
     status_lbl->setWordWrap(true);
+    QSizePolicy keep_room = status_lbl->sizePolicy();
+    keep_room.setRetainSizeWhenHidden(true);
+    status_lbl->setSizePolicy(keep_room);
     col->addWidget(status_lbl);
 
     input_entry = new TypingInput(area);
@@ -251,6 +254,7 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     auto* section = new QWidget(this);
     auto* col = new QVBoxLayout(section);
     col->setContentsMargins(20, 5, 20, 5);
+    _keyboard_box = col;
     col->setSpacing(0);
 
     // The two check boxes go one below the other when they do not fit side by side.

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/text_format.h"
+#include "core/typing/typing_engine.h"
 #include "ui/common/app_context.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
@@ -79,12 +80,14 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
     auto* cells = new FlowLayout(cells_holder, 8, 8, true);
     cells->setContentsMargins(0, 5, 0, 5);
     _cells = cells;
+    // The same colours as the metrics bar just showed for the same figures: a poor result must
+    // not turn green once it is final.
+    const QColor quality = _app->color(TypingEngine::accuracy_color_key(accuracy));
     const std::tuple<QString, QString, QColor> figures[] = {
         {QStringLiteral("⚡ ") + _("CPM"), QString::number(cpm), accent},
         {QStringLiteral("📝 ") + _("MPM"), QString::number(wpm), accent},
-        {QStringLiteral("🎯 ") + _("Précision"), format_fixed(accuracy, 1) + QLatin1Char('%'),
-         accuracy >= 90 ? _app->color(QStringLiteral("success")) : accent},
-        {QStringLiteral("❌ ") + _("Erreurs"), QString::number(errors), accent},
+        {QStringLiteral("🎯 ") + _("Précision"), format_fixed(accuracy, 1) + QLatin1Char('%'), quality},
+        {QStringLiteral("❌ ") + _("Erreurs"), QString::number(errors), quality},
         {QStringLiteral("⏱ ") + _("Durée"), format_duration(elapsed), accent},
     };
     for (const auto& [caption, value, color] : figures) {
