@@ -1,5 +1,7 @@
 #include "ui/common/flat_button.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QHBoxLayout>
@@ -278,17 +280,29 @@ private slots:
         QCOMPARE(b->frameShape(), QFrame::NoFrame);
     }
 
-    void takes_no_keyboard_focus()
+    void takes_the_focus_by_tab_only_and_is_pressed_by_its_keys()
     {
         Host h({});
-        QCOMPARE(h.button->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(h.button->focusPolicy(), Qt::TabFocus);
         QCOMPARE(h.button->label->focusPolicy(), Qt::NoFocus);
+        // A click leaves the focus where it was (the practice text keeps it).
+        h.elsewhere->setFocusPolicy(Qt::StrongFocus);
+        h.elsewhere->setFocus();
         h.click();
         QVERIFY(!h.button->hasFocus());
-        // Keys do not press it.
-        QTest::keyClick(h.button, Qt::Key_Space);
-        QTest::keyClick(h.button, Qt::Key_Return);
         QCOMPARE(h.clicks, 1);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(h.button, key);
+        QCOMPARE(h.clicks, 4);
+        // Held down, a key presses once; with Ctrl it is someone else's shortcut.
+        QTest::sendKeyEvent(QTest::Press, h.button, Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(h.button, &repeat);
+        QTest::keyClick(h.button, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(h.clicks, 5);
+        h.button->setEnabled(false);
+        QTest::keyClick(h.button, Qt::Key_Space);
+        QCOMPARE(h.clicks, 5);
     }
 
     void a_disabled_button_looks_off_and_does_nothing_until_enabled()

@@ -303,6 +303,26 @@ private slots:
         QCOMPARE(p.input()->text(), QString());
     }
 
+    // A Tab slipped in while typing keeps the exercise; Ctrl+Tab is the keyboard user's way out,
+    // forwards and back, and types nothing.
+    void ctrl_tab_leaves_the_exercise()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc")));
+        auto* other = new QLineEdit(p.frame.get());
+        other->show();
+        p.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+            p.input()->setFocus();
+            QTRY_VERIFY(p.input()->hasFocus());
+            QTest::keyClicks(p.input(), QStringLiteral("a"));
+            QTest::keyClick(p.input(), Qt::Key_Tab, mods);
+            QVERIFY(!p.input()->hasFocus());
+        }
+        QCOMPARE(p.engine().current_pos(), 2);
+    }
+
     void caps_lock_toggles_the_on_screen_caps_in_every_state()
     {
         Practice p;

@@ -437,9 +437,12 @@ private slots:
         QCOMPARE(labels_of(s.anim_combo).last(), QStringLiteral("[GIF] pluie.gif"));
         QCOMPARE(s.anim_label(), builtin_label(fireworks));
 
-        // The GIF chosen from the list is stored by its key.
+        // The GIF chosen from the list is stored by its key, once the choice is confirmed: the
+        // keys that move through the list store nothing on their own.
         s.anim_combo->setFocus();
         QTest::keyClick(s.anim_combo, Qt::Key_End);
+        QCOMPARE(p.config->get(keys::congrats_anim), fireworks);
+        QTest::keyClick(s.anim_combo, Qt::Key_Return);
         QCOMPARE(p.config->get(keys::congrats_anim), QStringLiteral("[GIF] pluie.gif"));
 
         // An emptied folder leaves the built-ins only; the label shown stays.

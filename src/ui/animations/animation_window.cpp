@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -58,6 +60,7 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
     canvas->setGeometry(0, 0, W, H);
     canvas->installEventFilter(this);
     canvas->show();
+    qApp->installEventFilter(this);
     _take_size();
 
     const CaptionChoice& pick = CAPTIONS[_rng.index(std::size(CAPTIONS))];
@@ -127,6 +130,14 @@ void AnimationWindow::_close()
 
 bool AnimationWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape closes the overlay wherever the focus is in its window (the practice text keeps
+    // it while the animation plays), before the window's own use of Escape.
+    if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == window()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        _close();
+        return true;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
         if (canvas)

@@ -97,6 +97,7 @@ void CascadeGame::_build_ui()
     input_row->addWidget(keyboard_icon);
     entry = new TypingInput(input_line);
     entry->setObjectName(QStringLiteral("cascade_entry"));
+    entry->setAccessibleName(_("Tapez les mots qui tombent"));
     entry->setFont(shell_font(app->current_font, 15));
     entry->setFrame(false);
     entry->setTextMargins(6, 6, 6, 6);
@@ -186,7 +187,7 @@ void CascadeGame::_build_splash()
         button->setFont(shell_font(app->current_font, 15, true));
         button->setStyleSheet(style);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setChecked(number == level_var);
         level_buttons->addButton(button, number);
         row->addWidget(button);

@@ -1,5 +1,7 @@
 #include "ui/cascade/level_flash.h"
 
+#include "ui/common/accessible_roles.h"
+
 #include "ui/common/display_list_painter.h"
 
 #include <QTimer>
@@ -14,6 +16,8 @@ LevelFlashWindow::LevelFlashWindow(QString icon, QString caption, const LevelFla
       _running(std::move(game_running))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    set_accessible_role(this, QAccessible::Dialog);
+    setWindowTitle(_caption);
     // The player keeps typing into the game while the flash plays.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);

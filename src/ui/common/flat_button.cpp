@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -88,7 +89,7 @@ FlatButton::FlatButton(QWidget* parent, const FlatButtonOptions& options)
 
     setFrameShape(QFrame::NoFrame);
     setLineWidth(0);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(true);
     setCursor(options.cursor);
 
@@ -229,6 +230,22 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event)
     _pressed = false;
     if (command) {
         // The command may delete this button (a dialog closing itself), so copy it first.
+        const auto run = command;
+        run();
+    }
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool press = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                    && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!press || event->isAutoRepeat()) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (command && isEnabled()) {
         const auto run = command;
         run();
     }

@@ -51,7 +51,8 @@ struct FlatButtonChanges {
 
 // The program's only push button: a frame holding one label, so the palette colours look the
 // same on every platform. A click counts only when press and release both happen on it.
-// It takes no keyboard focus. Disabled (setEnabled(false)) it fades into what lies behind it,
+// It takes the keyboard focus by Tab only, so a click never draws the focus away from the
+// practice text; Enter, Return and Space press it then. Disabled (setEnabled(false)) it fades into what lies behind it,
 // does nothing when clicked and has no hover look; its tooltip still shows.
 class FlatButton : public QFrame {
     Q_OBJECT
@@ -79,6 +80,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

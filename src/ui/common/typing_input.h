@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 namespace clavora {
+
+// The exercise as a screen reader reads it through the field that has the focus while typing:
+// the whole text, the caret on the next character to type, and which typed ranges were wrong.
+struct TypingTextView {
+    QString text;
+    int caret = 0;                          // in the text's UTF-16 units
+    QList<std::pair<int, int>> wrong;       // [start, end) ranges typed wrong
+    int typed = 0;                          // end of the typed part, UTF-16 units
+    QString summary;                        // one readable sentence: typed, errors, next key
+};
 
 // The field that takes the learner's keys, in an exercise (hidden) and in the game (the input
 // line). It keeps nothing: every key press, and every character an input method commits (dead
@@ -23,6 +34,13 @@ public:
     // input method takes it, as pre-edit text from one that shows it, or as the key's release
     // from one that only keeps the press.
     std::function<void()> on_dead_key;
+
+    // Set by an exercise: the field then reads as the exercise's text (name, text, caret,
+    // right and wrong as text attributes). Unset, it reads as a plain input line.
+    std::function<TypingTextView()> text_view;
+    // Tells a screen reader the caret (or the whole text) changed.
+    void announce_caret();
+    void announce_new_text();
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

@@ -3,6 +3,7 @@
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "ui/common/database_action.h"
+#include "ui/common/enter_key.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/icon_column_delegate.h"
 #include "ui/practice/practice_frame.h"
@@ -155,6 +156,7 @@ QFrame* LessonSelector::_build_list_panel()
     layout->addWidget(padded(pane, order_lbl, 10, 5));
 
     listbox = new QListWidget(pane);
+    listbox->setAccessibleName(_("Leçons"));
     listbox->setFont(font_of(app, 11));
     listbox->setSelectionMode(QAbstractItemView::SingleSelection);
     listbox->setFrameShape(QFrame::NoFrame);
@@ -191,6 +193,7 @@ QFrame* LessonSelector::_build_list_panel()
     connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _on_select(); });
     connect(listbox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { _on_double_click(item); });
+    on_enter_key(listbox, [this] { _on_double_click(listbox->currentItem()); });
     layout->addWidget(listbox, 1);
 
     layout->addWidget(_build_info_panel(pane));

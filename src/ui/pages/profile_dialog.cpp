@@ -6,6 +6,7 @@
 #include "core/store/profile_names.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
+#include "ui/common/accessible_roles.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/shell_widgets.h"
 
@@ -42,6 +43,7 @@ ProfileDialog::ProfileDialog(QWidget* parent, AppContext* app, bool allow_cancel
       app(app), allow_cancel(allow_cancel)
 {
     setWindowTitle(_("Choisir un profil"));
+    set_accessible_role(this, QAccessible::Dialog);
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build();
@@ -294,6 +296,17 @@ void ProfileDialog::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void ProfileDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the close button's key: it cancels, or asks before leaving the program.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        _on_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ProfileDialog::eventFilter(QObject* watched, QEvent* event)

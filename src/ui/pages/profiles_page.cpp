@@ -6,6 +6,7 @@
 #include "core/store/profile_names.h"
 #include "core/store/profile_switch.h"
 #include "ui/common/database_action.h"
+#include "ui/common/enter_key.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/prompts.h"
@@ -105,6 +106,7 @@ QWidget* ProfilesPage::_build_list_panel(QWidget* parent)
     connect(listbox, &QListWidget::currentRowChanged, this, [this] { _on_select(); });
     connect(listbox, &QListWidget::itemSelectionChanged, this, [this] { _update_delete_button(); });
     connect(listbox, &QListWidget::itemDoubleClicked, this, [this] { _activate(); });
+    on_enter_key(listbox, [this] { _activate(); });
     auto* list_holder = new QVBoxLayout;
     list_holder->setContentsMargins(8, 0, 8, 8);
     list_holder->addWidget(listbox);

@@ -9,6 +9,7 @@
 #include "core/store/profile_names.h"
 #include "core/store/profile_switch.h"
 #include "ui/common/app_context.h"
+#include "ui/common/accessible_roles.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
@@ -219,6 +220,7 @@ PdfExportDialog::PdfExportDialog(QWidget* page, AppContext* app)
 {
     setObjectName(QStringLiteral("pdf_export_dialog"));
     setWindowTitle(_("Export PDF"));
+    set_accessible_role(this, QAccessible::Dialog);
     setWindowModality(Qt::ApplicationModal);
     paint_background(this, app->color(QStringLiteral("bg")));
     _build(app);

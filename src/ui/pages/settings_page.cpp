@@ -10,6 +10,7 @@
 #include "ui/pages/keyboard_choice.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
+#include "ui/common/confirmed_choice.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/font_choice.h"
@@ -171,6 +172,7 @@ QComboBox* SettingsPage::_combo(QWidget* parent, int chars, int size)
     combo->setMinimumContentsLength(chars);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->installEventFilter(this);
+    act_on_confirm(combo);
     return combo;
 }
 
@@ -223,6 +225,7 @@ void SettingsPage::_build_language(QVBoxLayout* column_layout)
                              app->color(QStringLiteral("text")), app->color(QStringLiteral("surface")));
     row->addWidget(label);
     language_var = _combo(body, 22, 11);
+    language_var->setObjectName(QStringLiteral("language_choice"));
     language_var->setAccessibleName(label->text());
     label->setBuddy(language_var);
     _lang_choices = available_languages();

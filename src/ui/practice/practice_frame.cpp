@@ -116,6 +116,7 @@ void PracticeFrame::set_text(const QString& text)
     paint_widget(status_lbl, _color(QStringLiteral("text_dim")));
     status_lbl->show();
     QTimer::singleShot(50, this, [this] { _focus_input(); });
+    input_entry->announce_new_text();
     if (on_text_set)
         on_text_set();
 }
@@ -154,6 +155,7 @@ void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
     text_canvas->mark_changed(pos);
     _schedule_render();
     _update_metrics();
+    input_entry->announce_caret();
     if (out.finished)
         _finish(*out.finished);
 }
@@ -166,7 +168,56 @@ void PracticeFrame::_on_backspace()
         text_canvas->mark_changed(pos - 1);
         _schedule_render();
         _update_metrics();
+        input_entry->announce_caret();
     }
+}
+
+namespace {
+
+// A character as a screen reader should say it: the space by its name, the rest as it is.
+QString spoken_character(char32_t c)
+{
+    if (c == U' ')
+        return _("espace");
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
+TypingTextView PracticeFrame::_typing_text_view() const
+{
+    TypingTextView v;
+    const std::u32string& text = _engine.text();
+    const std::vector<TypingRecord>& typed = _engine.typed_chars();
+    v.text = QString::fromStdU32String(text);
+    int offset = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == typed.size())
+            v.typed = v.caret = offset;
+        const int width = text[i] > 0xffff ? 2 : 1;
+        if (i < typed.size() && !typed[i].correct) {
+            if (!v.wrong.isEmpty() && v.wrong.last().second == offset)
+                v.wrong.last().second += width;
+            else
+                v.wrong.append({offset, offset + width});
+        }
+        offset += width;
+    }
+    if (typed.size() >= text.size())
+        v.typed = v.caret = offset;
+    const int pos = _engine.current_pos();
+    QString next;
+    if (pos < _engine.length())
+        next = fill(_("prochain caractère : {char}"),
+                    {{QStringLiteral("char"), spoken_character(text[static_cast<std::size_t>(pos)])}});
+    else
+        next = _("exercice terminé");
+    v.summary = fill(_("{typed} caractères tapés sur {total}, {errors} à corriger, {next}"),
+                     {{QStringLiteral("typed"), pos},
+                      {QStringLiteral("total"), _engine.length()},
+                      {QStringLiteral("errors"), _engine.remaining_errors()},
+                      {QStringLiteral("next"), next}});
+    return v;
 }
 
 void PracticeFrame::_flash_key(const QString& ch, const QString& state)

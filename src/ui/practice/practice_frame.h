@@ -160,6 +160,7 @@ private:
     void _show_guidance();
     void _on_dead_key();
     void _focus_input();
+    TypingTextView _typing_text_view() const;
     void _launch_reward();
     void _set_font_size(int size);
     template <typename T>

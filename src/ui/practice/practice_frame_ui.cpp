@@ -170,6 +170,9 @@ void PracticeFrame::_build_text_area(QLayout* root)
     input_entry->on_key = [this](const QString& ch, const QString& name) { _on_key(ch, name); };
     input_entry->on_backspace = [this] { _on_backspace(); };
     input_entry->on_dead_key = [this] { _on_dead_key(); };
+    // Focused while typing: for a screen reader it is the exercise's text.
+    input_entry->setAccessibleName(_("Texte de l'exercice"));
+    input_entry->text_view = [this] { return _typing_text_view(); };
     col->addWidget(input_entry);
 
     hint_lbl = make_label(area, QStringLiteral("👆 ") + _("Cliquez sur le texte pour commencer à taper"), ui_font(app, 9),
@@ -264,7 +267,8 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
         auto* c = new QCheckBox(label, checks_holder);
         c->setFont(ui_font(app, 11));
         c->setChecked(on);
-        c->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab; a click leaves the focus on the practice text.
+        c->setFocusPolicy(Qt::TabFocus);
         QPalette pal = c->palette();
         pal.setColor(QPalette::WindowText, _color(QStringLiteral("text_dim")));
         pal.setColor(QPalette::Window, _color(QStringLiteral("bg")));

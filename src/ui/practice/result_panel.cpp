@@ -4,6 +4,7 @@
 #include "core/text_format.h"
 #include "core/typing/typing_engine.h"
 #include "ui/common/app_context.h"
+#include "ui/common/accessible_roles.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
 #include "ui/practice/practice_look.h"
@@ -30,6 +31,23 @@ void play_key_tone(bool correct)
 
 using namespace look;
 
+namespace {
+
+// A label as a screen reader should say it: without its pictograms ("⚡ CPM" is "CPM").
+QString spoken(const QString& shown)
+{
+    QList<uint> kept;
+    for (const uint c : shown.toUcs4()) {
+        const QChar::Category cat = QChar::category(char32_t(c));
+        if (cat == QChar::Symbol_Other || cat == QChar::Mark_NonSpacing || c == 0xfe0f || c == 0x200d)
+            continue;
+        kept << c;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size()).simplified();
+}
+
+} // namespace
+
 ResultPanel::ResultPanel(QWidget* parent, AppContext* app) : QFrame(parent), _app(app)
 {
     setAutoFillBackground(true);
@@ -38,6 +56,7 @@ ResultPanel::ResultPanel(QWidget* parent, AppContext* app) : QFrame(parent), _ap
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    set_accessible_role(this, QAccessible::AlertMessage);
 }
 
 std::pair<QString, QString> ResultPanel::grade(double accuracy)
@@ -133,6 +152,17 @@ void ResultPanel::show_result(int cpm, int wpm, double accuracy, double elapsed,
     col->addWidget(buttons_holder);
     _apply_paddings();
     show();
+
+    // Read out once, the title and the figures, as one sentence a screen reader can say.
+    QStringList said;
+    for (int i = 0; i < caption_labels.size() && i < value_labels.size(); ++i)
+        said << spoken(caption_labels[i]->text()) + QStringLiteral(" : ") + value_labels[i]->text();
+    QString title = spoken(title_lbl->text());
+    if (!title.isEmpty() && !title.back().isPunct())
+        title += QLatin1Char('.');
+    const QString sentence = title + QLatin1Char(' ') + said.join(QStringLiteral(", ")) + QLatin1Char('.');
+    announce(this, sentence);
+    emit announced(sentence);
 }
 
 void ResultPanel::set_compact(bool on)

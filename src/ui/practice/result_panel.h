@@ -36,6 +36,12 @@ public:
 
     std::function<void()> on_restart;
 
+signals:
+    // The result was said to assistive technology (an alert with this text as the panel's name).
+    void announced(const QString& sentence);
+
+public:
+
     // What the panel shows now (for tests and tools); empty before the first result.
     QLabel* title_lbl = nullptr;
     QList<QLabel*> caption_labels;

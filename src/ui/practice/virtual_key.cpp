@@ -3,6 +3,11 @@
 
 #include "ui/practice/virtual_keyboard.h"
 
+#include "core/i18n.h"
+#include "core/text_format.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +17,61 @@
 
 namespace clavora {
 
+namespace {
+
+// A key for a screen reader: a button that types, named as the learner would name it, selected
+// when it is the next one to press.
+class VirtualKeyAccessible : public QAccessibleWidget {
+public:
+    explicit VirtualKeyAccessible(VirtualKey* key)
+        : QAccessibleWidget(key, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return _key()->spoken_name();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = _key()->is_next();
+        // A blank key types nothing and says nothing.
+        if (_key()->layout_key().label.trimmed().isEmpty())
+            s.invisible = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return _key()->on_click ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && _key()->on_click) {
+            const auto run = _key()->on_click;
+            run();
+        }
+    }
+
+private:
+    VirtualKey* _key() const { return static_cast<VirtualKey*>(widget()); }
+};
+
+QAccessibleInterface* virtual_key_accessible(const QString&, QObject* object)
+{
+    if (auto* key = qobject_cast<VirtualKey*>(object))
+        return new VirtualKeyAccessible(key);
+    return nullptr;
+}
+
+} // namespace
+
 VirtualKey::VirtualKey(QWidget* parent, const DrawnKey& key, int width, const QFont& font,
                        bool home_marker)
     : QWidget(parent)
@@ -20,6 +80,11 @@ VirtualKey::VirtualKey(QWidget* parent, const DrawnKey& key, int width, const QF
     , _text(shown_key_label(key.label))
     , _has_marker(home_marker)
 {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(virtual_key_accessible);
+        return true;
+    }();
+    (void)factory_installed;
     setFixedSize(width, VirtualKeyboard::KEY_H);
     setAttribute(Qt::WA_OpaquePaintEvent);
     flash_timer = new QTimer(this);
@@ -67,6 +132,49 @@ void VirtualKey::set_guide(const QColor& color, bool ring, const QString& badge)
     update();
     if (_twin)
         _twin->set_guide(color, ring);
+}
+
+void VirtualKey::set_next(bool next)
+{
+    if (next == _next)
+        return;
+    _next = next;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString VirtualKey::spoken_name() const
+{
+    const QString& label = _key.label;
+    QString name;
+    bool sided = false;
+    if (label == KEY_BACKSPACE)
+        name = _("Retour arrière");
+    else if (label == KEY_TAB)
+        name = _("Tabulation");
+    else if (label == KEY_RETURN)
+        name = _("Entrée");
+    else if (label == KEY_CAPS)
+        name = _("Verrouillage des majuscules");
+    else if (label == KEY_SPACE)
+        name = _text.trimmed();
+    else if (label == KEY_SHIFT || label == KEY_CTRL || label == KEY_ALT) {
+        name = _text.trimmed();
+        sided = true;
+    } else
+        name = _text.trimmed().isEmpty() ? label.trimmed() : _text;
+    if (!sided)
+        return name;
+    // Both ends of the keyboard have one: say which.
+    const QWidget* board = parentWidget();
+    while (board && !qobject_cast<const VirtualKeyboard*>(board))
+        board = board->parentWidget();
+    if (!board)
+        return name;
+    const int centre = mapTo(board, rect().center()).x();
+    return fill(centre < board->width() / 2 ? _("{key} gauche") : _("{key} droite"), {{QStringLiteral("key"), name}});
 }
 
 void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double scale)

@@ -68,6 +68,12 @@ public:
     // modifiers, in a corner. Neither ring nor badge removes it.
     void set_guide(const QColor& color, bool ring, const QString& badge = QString());
     bool guided() const { return _guide_ring; }
+    // The key to press next: a screen reader reports it selected.
+    void set_next(bool next);
+    bool is_next() const { return _next; }
+    // What a screen reader says for the key: its character, or the name of a special key with
+    // its side ("Maj gauche").
+    QString spoken_name() const;
     QString guide_badge() const { return _badge; }
     // New size and label font when the keyboard is scaled; the home marker follows `scale`.
     // Colours, ring and text are left as they are. The ring keeps its width at any scale: 1 px
@@ -105,6 +111,7 @@ private:
     bool _guide_ring = false;
     QString _badge;
     double _scale = 1.0;
+    bool _next = false;
 };
 
 } // namespace clavora

@@ -412,18 +412,26 @@ void VirtualKeyboard::flash(const QString& ch, const QString& state)
 void VirtualKeyboard::highlight_next(const QString& ch)
 {
     if (_next_key) {
-        if (VirtualKey* old = key_labels.value(*_next_key, nullptr))
+        if (VirtualKey* old = key_labels.value(*_next_key, nullptr)) {
             old->set_ring(1, RING_COLOR);
+            old->set_next(false);
+        }
     }
     _next_key = is_one_character(ch) ? std::optional<QString>(ch.toLower()) : std::nullopt;
     if (_next_key) {
-        if (VirtualKey* key = key_labels.value(*_next_key, nullptr))
+        if (VirtualKey* key = key_labels.value(*_next_key, nullptr)) {
             key->set_ring(2, _color("accent"));
+            key->set_next(true);
+        }
     }
 }
 
 void VirtualKeyboard::reset_all()
 {
+    if (_next_key) {
+        if (VirtualKey* old = key_labels.value(*_next_key, nullptr))
+            old->set_next(false);
+    }
     _next_key.reset();
     show_guidance({});
     for (VirtualKey* key : std::as_const(key_labels)) {

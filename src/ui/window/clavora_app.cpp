@@ -17,13 +17,17 @@
 #include "ui/common/symbol_fonts.h"
 #include "ui/common/toolkit_translations.h"
 #include "ui/window/sidebar.h"
+#include "ui/window/keyboard_routes.h"
+#include "ui/common/focus_ring.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedLayout>
 
@@ -147,6 +151,16 @@ void ClavoraApp::build_ui()
     pages.insert_lazy(QStringLiteral("profiles"), [this, area] { return build_profiles_page(area, this); });
     pages.insert_lazy(QStringLiteral("cascade"), [this, area] { return build_cascade_page(area, this); });
 
+    if (!_routes) {
+        _routes = new KeyboardRoutes(this, {.show_nav_page = [this](int place) {
+                                                 if (place >= 0 && place < int(std::size(NAV_ENTRIES)))
+                                                     show_page(QString::fromUtf8(NAV_ENTRIES[place].key));
+                                             },
+                                             .fullscreen = [this] { return fullscreen(); },
+                                             .toggle_fullscreen = [this] { toggle_fullscreen_practice(); },
+                                             .current_page = [this] { return _stack ? _stack->currentWidget() : nullptr; }});
+        _focus_ring = new FocusRing(this, color(QStringLiteral("accent2")));
+    }
     show_page(QStringLiteral("home"));
     _startup_prompt.start();
 }
@@ -239,6 +253,9 @@ void ClavoraApp::refresh_home()
 void ClavoraApp::reload_ui()
 {
     const std::optional<QString> shown = current_page;
+    // A keyboard user who changed the language from its drop-down finds the focus back on it.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focused_name = focused && focused->window() == this ? focused->objectName() : QString();
     // The settings page asks for the rebuild from its own handler: the old content may only
     // go once that handler has returned.
     if (QWidget* old = takeCentralWidget()) {
@@ -250,6 +267,16 @@ void ClavoraApp::reload_ui()
     build_ui();
     if (shown && *shown != QLatin1String("home"))
         show_page(*shown);
+    if (!focused_name.isEmpty()) {
+        // The new content is shown from the event loop; the focus can only go to it then.
+        QPointer<QWidget> content = centralWidget();
+        QTimer::singleShot(0, this, [content, focused_name] {
+            if (!content)
+                return;
+            if (auto* again = content->findChild<QWidget*>(focused_name); again && again->isVisible())
+                again->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void ClavoraApp::show_keyboard_layout(const QString& layout_name)

@@ -18,7 +18,9 @@ namespace clavora {
 class Config;
 class Database;
 class FlatButton;
+class FocusRing;
 class HomePage;
+class KeyboardRoutes;
 class LessonManager;
 class Sidebar;
 
@@ -85,6 +87,7 @@ public:
     QMap<QString, FlatButton*> nav_buttons;
     QLabel* keyboard_label = nullptr;
     QLabel* profile_label = nullptr;
+    FocusRing* focus_ring() const { return _focus_ring; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +105,9 @@ private:
     std::unique_ptr<LessonManager> _lessons;
     QStackedLayout* _stack = nullptr;
     QTimer _startup_prompt;
+    // Made once for the window; they outlive a rebuild of its content.
+    KeyboardRoutes* _routes = nullptr;
+    FocusRing* _focus_ring = nullptr;
 };
 
 // Makes the common monospace families of other systems ("Consolas", "Courier New"...) show in

@@ -9,6 +9,7 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/logo_block.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/window/keyboard_routes.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -54,6 +55,7 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
     column->addWidget(head);
     column->addWidget(make_separator(this, separator, 10, 5));
 
+    int place = 0;
     for (const NavEntry& entry : NAV_ENTRIES) {
         const QString key = QString::fromUtf8(entry.key);
         auto* button = new FlatButton(
@@ -68,6 +70,10 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
                    .padx = 15,
                    .pady = 10,
                    .anchor = Qt::AlignLeft | Qt::AlignVCenter});
+        // The icon is not read out; the shortcut is shown where the pointer rests.
+        button->setAccessibleName(_(QString::fromUtf8(entry.label)));
+        button->setToolTip(_(QString::fromUtf8(entry.label)) + QStringLiteral("  (")
+                           + KeyboardRoutes::nav_shortcut_text(place++) + QLatin1Char(')'));
         nav_buttons.insert(key, button);
         column->addWidget(button);
     }
