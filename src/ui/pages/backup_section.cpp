@@ -97,8 +97,11 @@ void BackupSection::refresh()
     if (_entries.isEmpty()) {
         auto* none = new QListWidgetItem(_("Aucune sauvegarde pour l'instant."), list);
         none->setFlags(Qt::NoItemFlags);
+        restore_button->setEnabled(false);
+    } else {
+        // The newest is the one a learner usually wants; the confirmation names its date.
+        list->setCurrentRow(0);
     }
-    restore_button->setEnabled(false);
 }
 
 void BackupSection::restore_selected()
