@@ -8,6 +8,7 @@
 #include "core/store/sqlite.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -23,6 +24,8 @@ constexpr double COMPLETION_ACCURACY = 90.0;
 // Code points of the profile's name kept in a proposed file name: enough to tell profiles
 // apart, short of the 255 bytes a file name may take even in four-byte characters.
 constexpr int FILE_NAME_PROFILE_CHARS = 40;
+// The archive goes to disk in pieces of about this size, whatever the length of the history.
+constexpr qsizetype EXPORT_PIECE = qsizetype(1) << 20;
 
 template <typename Body>
 auto guarded(const QString& path, Body&& body) -> decltype(body())
@@ -128,8 +131,26 @@ QString archive_file_name(const QString& profile_name, const QDate& day)
 ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids, const QString& path,
                              const QDateTime& now)
 {
+    const auto cannot_write = [&](const QString& reason) {
+        return ArchiveError(path, fill(_("Impossible d'écrire «{path}» : {reason}"),
+                                       {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
+                                        {QStringLiteral("reason"), reason}}));
+    };
+    QString error;
+    const QString target = write_target(path, &error);
+    if (target.isEmpty())
+        throw cannot_write(error);
+    // The file takes its name only once whole: a fault or a kill halfway leaves no half archive.
+    PendingFile pending(QFileInfo(target).absolutePath(), QFileInfo(target).fileName());
+    if (!pending.ok())
+        throw cannot_write(pending.error());
+
     ExportReport report;
     ArchiveWriter writer(now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const auto write_out = [&] {
+        if (writer.buffered() >= EXPORT_PIECE && !pending.append(writer.take()))
+            throw cannot_write(pending.error());
+    };
     guarded(db_path, [&] {
         sqlite::Connection db(db_path, sqlite::Connection::Mode::ReadWrite);
         // One read transaction: a session saved meanwhile is either wholly in or wholly out.
@@ -145,6 +166,7 @@ ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids,
             while (sessions.step()) {
                 writer.add_session(session_at(sessions));
                 ++report.sessions;
+                write_out();
             }
             auto progress = db.prepare("SELECT lesson_file, best_cpm, best_accuracy, attempts, last_played,"
                                        " completed FROM lesson_progress WHERE user_id = ?1 AND lesson_file IS NOT NULL"
@@ -165,11 +187,8 @@ ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids,
         }
         db.exec("COMMIT");
     });
-    const QString failure = write_file_safely(path, writer.finish());
-    if (!failure.isEmpty())
-        throw ArchiveError(path, fill(_("Impossible d'écrire «{path}» : {reason}"),
-                                      {{QStringLiteral("path"), QDir::toNativeSeparators(path)},
-                                       {QStringLiteral("reason"), failure}}));
+    if (!pending.write(writer.finish()) || !pending.replace(target))
+        throw cannot_write(pending.error());
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace clavora {
@@ -95,8 +96,12 @@ public:
     void add_session(const ArchiveSession& session);
     void add_progress(const ArchiveProgress& progress);
     void end_profile();
-    // The finished file.
+    // The end of the file.
     QByteArray finish();
+    // What was written since the last take, taken out of the writer: a long history goes to the
+    // file piece by piece.
+    QByteArray take() { return std::exchange(out_, QByteArray()); }
+    qsizetype buffered() const { return out_.size(); }
 
 private:
     enum class Part { Sessions, Progress };
