@@ -315,6 +315,26 @@ private slots:
         QCOMPARE(fingerprint(source.home.file()), before);
     }
 
+    // The example of the format's description, written by hand: recomputed progress for the
+    // lesson with sessions, kept progress for the one without, a profile without sessions.
+    void a_hand_written_file_is_read_as_documented()
+    {
+        Home target;
+        { Database fresh(target.dir, target.clock); }
+        const ProgressArchive archive = read_archive(data_path(QStringLiteral("archive/two_profiles.json")));
+        QCOMPARE(archive.exported, QStringLiteral("2026-03-14 09:26"));
+        const ImportReport report = import_archive(target.file(), archive, default_targets(target.file(), archive));
+        QCOMPARE(report.profiles_created, 2);
+        QCOMPARE(profile_rows(target.file(), QStringLiteral("Léa")),
+                 QStringList({"user 'Léa','2026-03-14'",
+                              "session '2026-03-14 09:27','Leçon 1 - Rangée de base','01_rangee_base_index.txt',182,36,96.5,3,61.25,190,'AZERTY'",
+                              "session '2026-03-14 09:40','Leçon 1 - Rangée de base','01_rangee_base_index.txt',150,30,88.0,7,70.5,160,NULL",
+                              "progress '01_rangee_base_index.txt',182,96.5,2,'2026-03-14 09:40',1",
+                              "progress 'ancienne.txt',90,80.0,4,NULL,0"}));
+        QCOMPARE(profile_rows(target.file(), QStringLiteral("Zoé \"O'Brien\" / 🎹")),
+                 QStringList({"user 'Zoé \"O''Brien\" / 🎹','2026-03-15'"}));
+    }
+
     // Members a later version adds (per-key figures, say) are read past; the rest imports.
     void unknown_sections_are_ignored()
     {
