@@ -190,7 +190,7 @@ struct RowCatcher {
     std::string root_key;
     std::string profile_key;
     int profile = -1;
-    std::vector<std::vector<ArchiveSession>> sessions;
+    std::vector<std::deque<ArchiveSession>> sessions;
     TextPool pool;
 
     bool operator()(int depth, Json::parse_event_t event, Json& parsed)

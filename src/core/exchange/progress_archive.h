@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ struct ArchiveProgress {
 struct ArchiveProfile {
     QString name;
     QString created;
-    std::vector<ArchiveSession> sessions;  // in the order they were saved
+    // In the order they were saved; a deque, so a long history is never copied as it grows.
+    std::deque<ArchiveSession> sessions;
     std::vector<ArchiveProgress> progress;
 };
 
