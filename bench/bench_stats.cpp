@@ -26,6 +26,7 @@ class SilentPrompts final : public Prompts {
 public:
     void message(QWidget*, Icon, const QString&, const QString&) override {}
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    int ask_choice(QWidget*, const QString&, const QString&, const QStringList& buttons) override { return int(buttons.size()) - 1; }
     // Not an override yet on this branch: the prompts interface is getting a retry question.
     bool ask_retry(QWidget*, const QString&, const QString&) override { return false; }
     QString open_file(QWidget*, const QString&, const QString&) override { return {}; }

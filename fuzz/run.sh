@@ -24,16 +24,17 @@ cmake --build "$BUILD_DIR" --target clavora_fuzz
 # Seeds: the test fixtures, the test catalogues compiled, the findings kept as regressions.
 SEEDS="$BUILD_DIR/seeds"
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS"/{config,lesson,utf8,catalogue}
+mkdir -p "$SEEDS"/{config,lesson,utf8,catalogue,archive}
 cp tests/data/config/* "$SEEDS/config/"
 cp tests/data/lessons/* "$SEEDS/lesson/"
+cp tests/data/archive/* "$SEEDS/archive/"
 cp tests/data/config/* tests/data/lessons/* "$SEEDS/utf8/"
 for po in tests/data/locale/*.po; do
   code=$(basename "$po" .po)
   msgfmt -o "$SEEDS/catalogue/$code.mo" "$po"
   msgfmt --no-hash -o "$SEEDS/catalogue/$code-nohash.mo" "$po"
 done
-for kind in config lesson utf8 catalogue; do
+for kind in config lesson utf8 catalogue archive; do
   if [ -d "tests/data/fuzz/$kind" ]; then
     cp tests/data/fuzz/"$kind"/* "$SEEDS/$kind/"
   fi

@@ -95,13 +95,22 @@ bool PendingFile::_fail(const QString& reason)
     return false;
 }
 
-bool PendingFile::write(const QByteArray& bytes)
+bool PendingFile::append(const QByteArray& bytes)
 {
     if (!ok())
         return false;
     if (!_file.isOpen())
         return _fail(QStringLiteral("written twice"));
-    if (_file.write(bytes) != bytes.size() || !_file.flush())
+    if (_file.write(bytes) != bytes.size())
+        return _fail(_file.errorString());
+    return true;
+}
+
+bool PendingFile::write(const QByteArray& bytes)
+{
+    if (!append(bytes))
+        return false;
+    if (!_file.flush())
         return _fail(_file.errorString());
     QString reason;
     if (!sync_to_disk(_file, &reason))
@@ -148,9 +157,8 @@ bool PendingFile::rename_new(const QString& target)
     return _fail(file.errorString());
 }
 
-QString write_file_safely(const QString& path, const QByteArray& bytes)
+QString write_target(const QString& path, QString* error)
 {
-    // Through a link to its last target, as an editor saving the link would.
     QFileInfo info(path);
     QString target = path;
     for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) {
@@ -161,11 +169,21 @@ QString write_file_safely(const QString& path, const QByteArray& bytes)
         target = path;  // a loop of links: the link itself is replaced
     if (info.isDir()) {
 #if defined(Q_OS_UNIX)
-        return QString::fromLocal8Bit(std::strerror(EISDIR));
+        *error = QString::fromLocal8Bit(std::strerror(EISDIR));
 #else
-        return QStringLiteral("is a folder");
+        *error = QStringLiteral("is a folder");
 #endif
+        return QString();
     }
+    return target;
+}
+
+QString write_file_safely(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    const QString target = write_target(path, &error);
+    if (target.isEmpty())
+        return error;
     PendingFile pending(QFileInfo(target).absolutePath(), QFileInfo(target).fileName());
     if (pending.write(bytes) && pending.replace(target))
         return QString();

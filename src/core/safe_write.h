@@ -31,8 +31,10 @@ public:
     const QString& error() const { return _error; }
     const QString& path() const { return _path; }
 
-    // Writes the whole content and syncs it to disk.
+    // Writes the whole content (or its end, after append) and syncs it to disk.
     bool write(const QByteArray& bytes);
+    // Writes a part of the content, for a file produced piece by piece; write() gives the last.
+    bool append(const QByteArray& bytes);
     // Gives the file the name `target`, replacing what is there (a file's permissions are kept).
     bool replace(const QString& target);
     // Gives the file the name `target` only if no entry has that name; false with taken() when
@@ -49,6 +51,10 @@ private:
 
     bool _fail(const QString& reason);
 };
+
+// The file a write of `path` replaces: a link is followed to its last target, as an editor saving
+// the link would. Empty, with the system's reason in `error`, when it is a folder.
+QString write_target(const QString& path, QString* error);
 
 // Writes `bytes` to `path` whole or not at all, through a PendingFile. A link to a file is
 // written through (the link stays). Returns the system's reason on failure, an empty text on

@@ -134,6 +134,36 @@ private slots:
         QCOMPARE(seen.default_button, QStringLiteral("Nein"));
         QVERIFY(!yes);
     }
+
+    // A choice answers with the place of the pressed button in the caller's list, whatever order
+    // the style shows them in; Escape and Return take the last and the first.
+    void a_choice_answers_with_the_button_pressed_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first") << "Fusionner" << 0;
+        QTest::newRow("middle") << "Importer sous «Léa (2)»" << 1;
+        QTest::newRow("last") << "Annuler" << 2;
+        QTest::newRow("Escape") << "Escape" << 2;
+        QTest::newRow("Return") << "Return" << 0;
+    }
+    void a_choice_answers_with_the_button_pressed()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        QtPrompts prompts;
+        int got = -1;
+        const QStringList buttons = {QStringLiteral("Fusionner"), QStringLiteral("Importer sous «Léa (2)»"),
+                                     QStringLiteral("Annuler")};
+        const Seen seen = answer_box(press, [&] {
+            got = prompts.ask_choice(nullptr, QStringLiteral("Profil existant"), QStringLiteral("?"), buttons);
+        });
+        QStringList sorted = buttons;
+        sorted.sort();
+        QCOMPARE(seen.buttons, sorted);
+        QCOMPARE(seen.default_button, buttons.first());
+        QCOMPARE(got, answer);
+    }
 };
 
 QTEST_MAIN(TestPrompts)

@@ -173,6 +173,11 @@ DatabaseError::DatabaseError(Kind kind, int code, const QString& path, const QSt
                           {QStringLiteral("message"), sqlite_message}});
 }
 
+DatabaseError DatabaseError::from(const sqlite::Error& error, const QString& path)
+{
+    return DatabaseError(kind_of(error, path, false), error.code(), path, QString::fromUtf8(error.what()));
+}
+
 Database::Database(const QString& data_dir, const Clock& clock)
     : db_path_(QDir(data_dir).filePath(QStringLiteral("progress.db"))), clock_(&clock)
 {

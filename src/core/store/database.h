@@ -28,6 +28,8 @@ public:
     };
 
     DatabaseError(Kind kind, int code, const QString& path, const QString& sqlite_message);
+    // The program's own error for a failed SQLite call on the file at `path`.
+    static DatabaseError from(const sqlite::Error& error, const QString& path);
 
     Kind kind() const { return kind_; }
     int code() const { return code_; }  // SQLite's extended result code

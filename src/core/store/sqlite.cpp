@@ -35,7 +35,7 @@ Connection::Connection(const QString& path, Mode mode)
     // only a regular file (or none yet) can be a database. Folders SQLite refuses by itself.
     if (const QFileInfo file(path); file.exists() && !file.isFile() && !file.isDir())
         throw Error(SQLITE_NOTADB, 0, "not a regular file");
-    int flags = SQLITE_OPEN_READWRITE;
+    int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file_name_bytes(path).constData(), &db_, flags, nullptr);
@@ -172,6 +172,13 @@ void Statement::run()
     }
 }
 
+Statement& Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+}
+
 int Statement::_column(const char* name) const
 {
     const int count = sqlite3_column_count(stmt_);
@@ -224,6 +231,14 @@ qint64 Statement::integer(int column) const
 double Statement::real(int column) const
 {
     return sqlite3_column_double(stmt_, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!bytes)
+        return {};
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
 Transaction::Transaction(Connection& connection) : connection_(connection)

@@ -39,8 +39,9 @@ inline constexpr int BUSY_TIMEOUT_MS = 250;
 class Connection {
 public:
     enum class Mode {
-        ReadWrite,       // the file must exist already
-        ReadWriteCreate  // an absent file is created empty
+        ReadWrite,        // the file must exist already
+        ReadWriteCreate,  // an absent file is created empty
+        ReadOnly          // the file must exist and is never written (a copy kept aside)
     };
 
     // Opens the file at `path` (a plain path: URI forms are not interpreted), waiting at most
@@ -96,6 +97,8 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Makes the statement ready to run again with new values (every value is unbound).
+    Statement& reset();
 
     // Columns of the current row, by name as the query names them. Throws Error when the
     // query has no such column. NULL reads as 0, 0.0 and a null QString.
@@ -109,6 +112,7 @@ public:
     bool is_integer(int column) const;  // stored as an integer (not a real, text or blob)
     qint64 integer(int column) const;
     double real(int column) const;
+    QString text(int column) const;
 
 private:
     int _column(const char* name) const;

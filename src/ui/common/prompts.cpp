@@ -76,6 +76,33 @@ std::optional<bool> QtPrompts::ask_yes_no_cancel(QWidget* parent, const QString&
     return std::nullopt;
 }
 
+std::unique_ptr<QMessageBox> make_choice_box(QWidget* parent, const QString& title, const QString& text,
+                                             const QStringList& buttons)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const auto role = i == 0 ? QMessageBox::AcceptRole
+                                 : i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::ActionRole;
+        QPushButton* button = box->addButton(buttons[i], role);
+        button->setAccessibleName(buttons[i]);
+        // Qt orders the buttons by role; the answer is the place in the caller's list.
+        button->setProperty("choice_index", int(i));
+        if (i == 0)
+            box->setDefaultButton(button);
+        if (i + 1 == buttons.size())
+            box->setEscapeButton(button);
+    }
+    return box;
+}
+
+int QtPrompts::ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    const std::unique_ptr<QMessageBox> box = make_choice_box(parent, title, text, buttons);
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    return clicked ? clicked->property("choice_index").toInt() : int(buttons.size()) - 1;
+}
+
 bool QtPrompts::ask_retry(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);

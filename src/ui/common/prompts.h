@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
+class QMessageBox;
 class QWidget;
 
 namespace clavora {
@@ -48,6 +51,9 @@ public:
     {
         return ask_yes_no(parent, title, text);
     }
+    // A question answered by one of `buttons`, in our own translated words, the first being the
+    // default and the last the way out (Escape, or closing the box); the index of the one pressed.
+    virtual int ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) = 0;
     // Something failed that may work a moment later: "Réessayer" or "Annuler"; true to try again.
     virtual bool ask_retry(QWidget* parent, const QString& title, const QString& text) = 0;
 
@@ -67,6 +73,10 @@ public:
     virtual std::optional<ProfileChoice> choose_profile(QWidget* parent, AppContext* app, bool allow_cancel) = 0;
 };
 
+// The box ask_choice shows, built but not yet shown (a test takes its picture).
+std::unique_ptr<QMessageBox> make_choice_box(QWidget* parent, const QString& title, const QString& text,
+                                             const QStringList& buttons);
+
 // The real dialogs.
 class QtPrompts : public Prompts {
 public:
@@ -74,6 +84,7 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    int ask_choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
     bool ask_retry(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file(QWidget* parent, const QString& title, const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& suggested_name,

@@ -11,6 +11,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/pages/profile_transfer.h"
 #include "ui/pages/report_export.h"
 
 #include <QHBoxLayout>
@@ -178,6 +179,12 @@ QWidget* ProfilesPage::_build_right_panel(QWidget* parent)
     };
     export_button = action(N_("Exporter en PDF"), [this] { _export_pdf(); }, surface2, text,
                            QStringLiteral("export_button"));
+    export_progress_button = action(N_("Exporter la progression"), [this] { _export_progress(); }, surface2, text,
+                                    QStringLiteral("export_progress_button"));
+    import_progress_button = action(N_("Importer une progression"), [this] { _import_progress(); }, surface2, text,
+                                    QStringLiteral("import_progress_button"));
+    for (FlatButton* button : {export_progress_button, import_progress_button})
+        button->setAccessibleName(button->text());
     clear_button = action(N_("Effacer les donnees"), [this] { _clear_data(); }, surface2, text,
                           QStringLiteral("clear_button"));
     delete_button = action(N_("Supprimer le profil"), [this] { _delete(); },
@@ -336,6 +343,21 @@ void ProfilesPage::_export_pdf_for_user(const UserRow& user)
     }
     app->prompts->info(window(), _("Export reussi"),
                        fill(_("PDF enregistre :\n{path}"), {{QStringLiteral("path"), path}}));
+}
+
+void ProfilesPage::_export_progress()
+{
+    if (const std::optional<UserRow> user = _get_selected())
+        export_progress(app, window(), *user, int(_users.size()));
+}
+
+void ProfilesPage::_import_progress()
+{
+    if (!import_progress(app, window()))
+        return;
+    // The active profile may have new sessions: the window shows them as after a change of profile.
+    app->set_active_profile(app->db->current_user_id(), app->db->current_user_name());
+    refresh();
 }
 
 std::optional<int> ProfilesPage::_session_count(const UserRow& user)

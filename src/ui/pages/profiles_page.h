@@ -37,6 +37,8 @@ public:
     QLineEdit* new_name_var = nullptr;
     FlatButton* activate_button = nullptr;
     FlatButton* export_button = nullptr;
+    FlatButton* export_progress_button = nullptr;
+    FlatButton* import_progress_button = nullptr;
     FlatButton* clear_button = nullptr;
     FlatButton* delete_button = nullptr;
     FlatButton* create_button = nullptr;
@@ -52,6 +54,8 @@ private:
     void _activate();
     void _export_pdf();
     void _export_pdf_for_user(const UserRow& user);
+    void _export_progress();
+    void _import_progress();
     // The number of sessions of `user`; none when the database could not be read (already told).
     std::optional<int> _session_count(const UserRow& user);
     // Offers the report before a profile's data goes, with a translated title and question

@@ -7,6 +7,7 @@
 #include "core/store/database.h"
 #include "core/keyboard/layout_setting.h"
 #include "core/typing/keyboard_layouts.h"
+#include "ui/pages/backup_section.h"
 #include "ui/pages/keyboard_choice.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_action.h"
@@ -414,6 +415,8 @@ void SettingsPage::_build_data(QVBoxLayout* column_layout)
                                          .pady = 6});
     row->addWidget(clear_db_btn);
     row->addStretch(1);
+    backups = new BackupSection(body, app);
+    static_cast<QVBoxLayout*>(body->layout())->addWidget(backups);
 }
 
 void SettingsPage::_build_import(QVBoxLayout* column_layout)

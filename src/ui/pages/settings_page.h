@@ -20,6 +20,7 @@ class QWheelEvent;
 namespace clavora {
 
 class AppContext;
+class BackupSection;
 class FlatButton;
 
 // The settings page's scrolling area: every wheel event over it moves the column by one unit,
@@ -73,6 +74,7 @@ public:
     QLineEdit* anim_dir_var = nullptr;
     FlatButton* browse_btn = nullptr;
     FlatButton* clear_db_btn = nullptr;
+    BackupSection* backups = nullptr;  // the automatic backups, in the data section
     FlatButton* import_btn = nullptr;
 
     // The handlers of the controls.

@@ -1,6 +1,7 @@
 #include "ui/window/clavora_app.h"
 #include "ui/window/desktop_keyboard.h"
 
+#include "core/exchange/backups.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
 #include "core/i18n.h"
@@ -82,8 +83,21 @@ void ClavoraApp::_open_stores()
         throw StartupError(e.reason(), e.path(), e.kind() == DatabaseError::Kind::Locked);
     }
     db = _db.get();
+    _daily_backup();
     _lessons = std::make_unique<LessonManager>(_config->lessons_dir);
     lesson_mgr = _lessons.get();
+}
+
+void ClavoraApp::_daily_backup()
+{
+    // One copy a day of what the learners achieved, seven kept: a damaged disk or a hasty
+    // "Vider la base de données" costs at most a day. A failure only costs the copy.
+    try {
+        daily_backup(_db->db_path(), _config->data_dir, clock->local_now());
+    } catch (const BackupError& e) {
+        std::printf("[backup] %s\n", e.reason().toUtf8().constData());
+        std::fflush(stdout);
+    }
 }
 
 // The platform differences of the window live in these two functions.

@@ -94,6 +94,7 @@ protected:
 
 private:
     void _open_stores();
+    void _daily_backup();
     void _set_window_class();
     void _maximize();
     void _refresh_page(const QString& key);

@@ -26,6 +26,13 @@ std::optional<bool> FakePrompts::ask_yes_no_cancel(QWidget*, const QString& titl
     return yes_no_cancel_answers.isEmpty() ? std::nullopt : yes_no_cancel_answers.dequeue();
 }
 
+int FakePrompts::ask_choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons)
+{
+    shown.append({QStringLiteral("choice"), title, text});
+    choice_buttons.append(buttons);
+    return choice_answers.isEmpty() ? int(buttons.size()) - 1 : choice_answers.dequeue();
+}
+
 bool FakePrompts::ask_retry(QWidget*, const QString& title, const QString& text)
 {
     shown.append({QStringLiteral("retry"), title, text});

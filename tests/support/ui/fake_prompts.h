@@ -15,7 +15,7 @@ namespace clavora::test {
 class FakePrompts final : public Prompts {
 public:
     struct Shown {
-        QString kind;  // "info", "warning", "error", "question", "warning question", "three-way question", "retry", "open", "save", "folder", "color", "profile"
+        QString kind;  // "info", "warning", "error", "question", "warning question", "three-way question", "choice", "retry", "open", "save", "folder", "color", "profile"
         QString title;
         QString text;
     };
@@ -24,6 +24,9 @@ public:
     QQueue<bool> yes_no_answers;
     // Answers of yes/no/cancel questions; no value is "Annuler", and so is an empty queue.
     QQueue<std::optional<bool>> yes_no_cancel_answers;
+    // Answers of ask_choice as button indexes; an empty queue presses the last button (the way out).
+    QQueue<int> choice_answers;
+    QList<QStringList> choice_buttons;  // the buttons of each choice asked
     QQueue<bool> retry_answers;  // true: "Réessayer"
     // Runs while a retry question is open, before it is answered (say, to let go of a file).
     std::function<void()> while_retry_asked;
@@ -37,6 +40,7 @@ public:
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
     bool ask_yes_no_warning(QWidget*, const QString& title, const QString& text) override;
     std::optional<bool> ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) override;
+    int ask_choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons) override;
     bool ask_retry(QWidget*, const QString& title, const QString& text) override;
     QString open_file(QWidget*, const QString& title, const QString& filter) override;
     QString save_file(QWidget*, const QString& title, const QString& suggested_name, const QString& filter) override;

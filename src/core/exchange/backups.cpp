@@ -1,0 +1,201 @@
+#include "core/exchange/backups.h"
+
+#include "core/i18n.h"
+#include "core/safe_write.h"
+#include "core/store/sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace clavora {
+
+namespace {
+
+// Another connection writing holds the source for a moment; a backup waits this many times
+// 50 ms for it before giving up.
+constexpr int BUSY_RETRIES = 40;
+
+const QRegularExpression& backup_name_pattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^progress-(\d{8}-\d{6})(?:-(\d+))?\.db$)"));
+    return pattern;
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Copies every page of `source` into `destination` as one write transaction of the destination.
+// Empty on success, SQLite's words otherwise.
+QString copy_database(sqlite::Connection& source, sqlite::Connection& destination)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
+    if (!backup)
+        return QString::fromUtf8(sqlite3_errmsg(destination.handle()));
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt <= BUSY_RETRIES; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    if (finished != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(destination.handle()));
+    return QString();
+}
+
+QString backup_failed(const QString& data_dir, const QString& reason)
+{
+    return fill(_("La sauvegarde de la base de progression dans «{folder}» a échoué : {reason}"),
+                {{QStringLiteral("folder"), native(backups_dir(data_dir))}, {QStringLiteral("reason"), reason}});
+}
+
+// Whether the file is a progress database one can read: SQLite's own check of its pages and
+// the three tables the program needs. Empty when it is; the reason otherwise.
+QString check_progress_file(const QString& path)
+{
+    try {
+        sqlite::Connection db(path, sqlite::Connection::Mode::ReadOnly);
+        {
+            auto check = db.prepare("PRAGMA quick_check");
+            if (!check.step() || check.text(0) != QLatin1String("ok"))
+                return _("elle est endommagée");
+        }
+        auto tables = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                 " AND name IN ('users', 'sessions', 'lesson_progress')");
+        if (!tables.step() || tables.integer(0) != 3)
+            return _("ce n'est pas une base de progression de Clavora");
+    } catch (const sqlite::Error& error) {
+        if (error.primary_code() == SQLITE_CORRUPT)
+            return _("elle est endommagée");
+        return _("ce n'est pas une base de progression lisible");
+    }
+    return QString();
+}
+
+} // namespace
+
+BackupError::BackupError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
+
+QString backups_dir(const QString& data_dir)
+{
+    return QDir(data_dir).filePath(QStringLiteral("backups"));
+}
+
+QList<BackupEntry> list_backups(const QString& data_dir)
+{
+    struct Found {
+        BackupEntry entry;
+        int counter = 0;
+    };
+    QList<Found> found;
+    const QDir dir(backups_dir(data_dir));
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        const auto match = backup_name_pattern().match(info.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QDateTime made = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!made.isValid())
+            continue;
+        found.append({{info.filePath(), info.fileName(), made, info.size()}, match.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.entry.made != b.entry.made ? a.entry.made > b.entry.made : a.counter > b.counter;
+    });
+    QList<BackupEntry> out;
+    for (const Found& f : found)
+        out.append(f.entry);
+    return out;
+}
+
+BackupEntry make_backup(const QString& db_path, const QString& data_dir, const QDateTime& now)
+{
+    const QString dir = backups_dir(data_dir);
+    if (!QDir().mkpath(dir))
+        throw BackupError(backup_failed(data_dir, _("le dossier ne peut pas être créé")));
+    // What a program stopped in the middle of a backup left behind.
+    remove_stale_temporaries(dir);
+
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = QStringLiteral("progress-") + stamp;
+    PendingFile pending(dir, base + QStringLiteral(".db"));
+    if (!pending.ok())
+        throw BackupError(backup_failed(data_dir, pending.error()));
+    try {
+        sqlite::Connection source(db_path, sqlite::Connection::Mode::ReadWrite);
+        sqlite::Connection copy(pending.path(), sqlite::Connection::Mode::ReadWrite);
+        // The copy has no use until it has its name: a journal beside it would only be litter.
+        copy.exec("PRAGMA journal_mode = OFF");
+        const QString failure = copy_database(source, copy);
+        if (!failure.isEmpty())
+            throw BackupError(backup_failed(data_dir, failure));
+    } catch (const sqlite::Error& error) {
+        throw BackupError(backup_failed(data_dir, QString::fromUtf8(error.what())));
+    }
+    // Two backups in one second (a restore right after the start-up one) take a counter.
+    for (int n = 1; n < 100; ++n) {
+        const QString name = base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".db");
+        const QString target = QDir(dir).filePath(name);
+        if (pending.rename_new(target))
+            return {target, name, QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd-HHmmss")), QFileInfo(target).size()};
+        if (!pending.taken())
+            throw BackupError(backup_failed(data_dir, pending.error()));
+    }
+    throw BackupError(backup_failed(data_dir, _("aucun nom libre")));
+}
+
+void prune_backups(const QString& data_dir, int keep)
+{
+    const QList<BackupEntry> all = list_backups(data_dir);
+    for (qsizetype i = keep; i < all.size(); ++i)
+        QFile::remove(all[i].path);
+}
+
+std::optional<BackupEntry> daily_backup(const QString& db_path, const QString& data_dir, const QDateTime& now)
+{
+    if (!QFileInfo(db_path).isFile())
+        return std::nullopt;
+    for (const BackupEntry& entry : list_backups(data_dir))
+        if (entry.made.date() == now.date())
+            return std::nullopt;
+    BackupEntry made = make_backup(db_path, data_dir, now);
+    prune_backups(data_dir);
+    return made;
+}
+
+void restore_backup(const QString& db_path, const QString& data_dir, const QString& backup_path, const QDateTime& now)
+{
+    const auto refused = [&](const QString& reason) {
+        return BackupError(fill(_("La sauvegarde «{file}» ne peut pas être rétablie : {reason}. Rien n'a été modifié."),
+                                {{QStringLiteral("file"), native(backup_path)}, {QStringLiteral("reason"), reason}}));
+    };
+    if (const QString problem = check_progress_file(backup_path); !problem.isEmpty())
+        throw refused(problem);
+    try {
+        make_backup(db_path, data_dir, now);
+    } catch (const BackupError& error) {
+        throw refused(fill(_("la base actuelle n'a pas pu être sauvegardée d'abord ({reason})"),
+                           {{QStringLiteral("reason"), error.reason()}}));
+    }
+    try {
+        sqlite::Connection source(backup_path, sqlite::Connection::Mode::ReadOnly);
+        sqlite::Connection current(db_path, sqlite::Connection::Mode::ReadWrite);
+        const QString failure = copy_database(source, current);
+        if (!failure.isEmpty())
+            throw refused(failure);
+    } catch (const sqlite::Error& error) {
+        throw refused(QString::fromUtf8(error.what()));
+    }
+    prune_backups(data_dir);
+}
+
+} // namespace clavora
