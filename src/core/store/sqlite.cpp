@@ -172,6 +172,12 @@ void Statement::run()
     }
 }
 
+void Statement::reset()
+{
+    // The error of the last run was reported by that run already.
+    sqlite3_reset(stmt_);
+}
+
 int Statement::_column(const char* name) const
 {
     const int count = sqlite3_column_count(stmt_);

@@ -96,6 +96,9 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Makes the statement ready to run again, with new values bound (a loop of inserts
+    // compiles it once).
+    void reset();
 
     // Columns of the current row, by name as the query names them. Throws Error when the
     // query has no such column. NULL reads as 0, 0.0 and a null QString.

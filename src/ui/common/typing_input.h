@@ -3,7 +3,10 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <optional>
 
 namespace clavora {
 
@@ -24,6 +27,11 @@ public:
     // from one that only keeps the press.
     std::function<void()> on_dead_key;
 
+    // While on_key runs: the time of the key in milliseconds, on the clock of the key events'
+    // own timestamps. A character an input method commits has no event time of its own: it
+    // gets the last key event's time plus what passed since. None when nothing tells.
+    std::optional<qint64> key_time() const { return _key_time; }
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -38,6 +46,10 @@ private:
     // The last thing seen was text composed by the input method: a dead key released after its
     // letter (keys rolled over) has already done its work.
     bool _after_composed = false;
+    void _saw_event_time(ulong timestamp);
+    std::optional<qint64> _key_time;
+    std::optional<qint64> _last_event_time;  // of the last key event that had one
+    QElapsedTimer _since_last_event;
 };
 
 } // namespace clavora

@@ -19,6 +19,7 @@ class Config;
 class Database;
 class FlatButton;
 class HomePage;
+class KeyStore;
 class LessonManager;
 class Sidebar;
 
@@ -99,6 +100,7 @@ private:
 
     std::unique_ptr<Config> _config;
     std::unique_ptr<Database> _db;
+    std::unique_ptr<KeyStore> _keystats;
     std::unique_ptr<LessonManager> _lessons;
     QStackedLayout* _stack = nullptr;
     QTimer _startup_prompt;
