@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 using namespace clavora;
@@ -100,6 +103,11 @@ void BM_practice_key_unpainted(benchmark::State& state)
     run(state, QStringLiteral("DejaVu Sans"), false);
 }
 
+double least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 // The same two without the key figures: what recording adds to a key.
 void BM_practice_key_unrecorded(benchmark::State& state)
 {
@@ -159,13 +167,15 @@ void BM_practice_key_guided_unpainted(benchmark::State& state)
 
 BENCHMARK(BM_practice_key_guided_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_practice_key_guided)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_practice_key)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_practice_key)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 BENCHMARK(BM_practice_key_proportional)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_practice_key_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_practice_key_unrecorded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_practice_key_unpainted_unrecorded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_engine_key)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_engine_key_unrecorded)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_practice_key_unpainted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+BENCHMARK(BM_practice_key_unrecorded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+BENCHMARK(BM_practice_key_unpainted_unrecorded)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+// On a shared machine the fastest of several repetitions (--benchmark_repetitions=9) is the
+// figure to compare: what the key costs when nothing else takes the processor.
+BENCHMARK(BM_engine_key)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond)->ComputeStatistics("min", least);
+BENCHMARK(BM_engine_key_unrecorded)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond)->ComputeStatistics("min", least);
 
 int main(int argc, char** argv)
 {

@@ -16,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <memory>
 
 using namespace clavora;
@@ -204,6 +206,12 @@ QString key_dir_with(int sessions, int keys)
     return dir;
 }
 
+// On a shared machine the fastest of several repetitions is the figure to compare.
+double least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 // Opening the statistics page as a learner with a long key history does, against the same
 // page without any key figures (arg 0) and with one short exercise's (arg 200).
 void BM_stats_refresh_with_keys(benchmark::State& state)
@@ -226,7 +234,8 @@ void BM_stats_refresh_with_keys(benchmark::State& state)
         settle();
     }
 }
-BENCHMARK(BM_stats_refresh_with_keys)->Arg(0)->Arg(200)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stats_refresh_with_keys)->Arg(0)->Arg(200)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
 
 // The key figures the page reads, without the widgets.
 void BM_key_figures_read(benchmark::State& state)
@@ -239,7 +248,7 @@ void BM_key_figures_read(benchmark::State& state)
         benchmark::DoNotOptimize(store.weakest_sequences(1, std::nullopt));
     }
 }
-BENCHMARK(BM_key_figures_read)->Arg(200)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_key_figures_read)->Arg(200)->Arg(1000000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
 
 } // namespace
 

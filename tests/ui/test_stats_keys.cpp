@@ -7,7 +7,10 @@
 #include "typing.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
+#include "core/stats/report_data.h"
 #include "ui/pages/key_heatmap.h"
+#include "ui/pages/report_keys.h"
+#include "ui/pages/report_layout.h"
 #include "ui/pages/stats_view.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/virtual_keyboard.h"
@@ -17,6 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
 
 #include <memory>
 
@@ -225,6 +231,38 @@ private slots:
         l.choose("QWERTY");
         QCOMPARE(l.weak("weak_keys"), QStringList({"␣", "f", "j"}));
         QCOMPARE(l.weak("weak_sequences"), QStringList({"fj", "jf"}));
+    }
+
+    // The styled report gains a page of its own with both heatmaps and the weakest keys and
+    // sequences over every layout; without key figures it stays as it was.
+    void the_styled_report_gains_a_page_about_keys()
+    {
+        Learner l;
+        const std::optional<KeyReportPage> page = read_key_report_page(&l.app);
+        QVERIFY(page);
+        QVERIFY(page->errors.width() > page->errors.height());
+        QCOMPARE(page->times.size(), page->errors.size());
+        QVERIFY(page->errors != page->times);
+        const ReportInputs in = read_report_inputs(*l.db, "Ana", l.app.fake_clock);
+        const auto with = build_report_document(in, std::nullopt, std::nullopt, page);
+        const auto without = build_report_document(in, std::nullopt, std::nullopt);
+
+        const QString text = with->toPlainText();
+        QVERIFY(!without->toPlainText().contains("Carte des touches"));
+        QVERIFY(text.contains("s   100.0 % d'erreurs, temps médian 350 ms, 60 frappes"));
+        QVERIFY(text.indexOf("Touches les plus faibles") < text.indexOf("Enchaînements les plus faibles"));
+        QVERIFY(text.contains("as   100.0 % d'erreurs"));
+        const QTextBlock heading = with->find("Carte des touches").block();
+        QVERIFY(heading.isValid());
+        QVERIFY(heading.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        QCOMPARE(with->resource(QTextDocument::ImageResource, QUrl("clavora-keys:errors")).value<QImage>(), page->errors);
+        // Laid out on the PDF writer, the page about keys is one page more.
+        QVERIFY(print_report_pdf(*with).startsWith("%PDF"));
+        QVERIFY(print_report_pdf(*without).startsWith("%PDF"));
+        QCOMPARE(with->pageCount(), without->pageCount() + 1);
+
+        l.app.keystats = nullptr;
+        QVERIFY(!read_key_report_page(&l.app));
     }
 
     // A finished exercise stores its key figures with the layout of the on-screen keyboard,

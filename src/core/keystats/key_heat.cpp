@@ -25,20 +25,30 @@ QStringList key_units(const DrawnKey& key)
 
 std::optional<KeyHeat> key_heat(const DrawnKey& key, const QHash<QString, KeyStore::Figures>& by_unit)
 {
-    KeyHeat heat;
-    QMap<int, qint64> times;
+    QList<const KeyStore::Figures*> found;
     for (const QString& unit : key_units(key)) {
         const auto it = by_unit.constFind(unit);
-        if (it == by_unit.cend())
-            continue;
-        heat.count += it->count;
-        heat.misses += it->misses;
-        for (const auto& [ms, n] : it->times)
-            times[ms] += n;
+        if (it != by_unit.cend() && it->count > 0)
+            found << &*it;
     }
-    if (heat.count == 0)
+    if (found.isEmpty())
         return std::nullopt;
+    KeyHeat heat;
+    for (const KeyStore::Figures* f : found) {
+        heat.count += f->count;
+        heat.misses += f->misses;
+    }
+    if (found.size() == 1) {
+        heat.median_ms = found.front()->median_ms;
+        return heat;
+    }
+    // Several characters on one key: their time counts together give the key's median.
+    QMap<int, qint64> times;
+    for (const KeyStore::Figures* f : found)
+        for (const auto& [ms, n] : f->times)
+            times[ms] += n;
     QList<std::pair<int, qint64>> list;
+    list.reserve(times.size());
     for (auto it = times.cbegin(); it != times.cend(); ++it)
         list.append({it.key(), it.value()});
     heat.median_ms = KeyStore::median_of(list);

@@ -46,7 +46,7 @@ CREATE TABLE unit_totals (
     misses INTEGER NOT NULL,
     timed INTEGER NOT NULL,
     ms_sum INTEGER NOT NULL,
-    PRIMARY KEY (user_id, kind, layout, unit)
+    PRIMARY KEY (user_id, kind, unit, layout)
 ) WITHOUT ROWID;
 CREATE TABLE unit_times (
     user_id INTEGER NOT NULL,
@@ -55,7 +55,7 @@ CREATE TABLE unit_times (
     unit TEXT NOT NULL,
     ms INTEGER NOT NULL,
     n INTEGER NOT NULL,
-    PRIMARY KEY (user_id, kind, layout, unit, ms)
+    PRIMARY KEY (user_id, kind, unit, layout, ms)
 ) WITHOUT ROWID;
 )";
 
@@ -220,7 +220,7 @@ void KeyStore::record(int user_id, const QString& layout, const KeyStrokes& stro
 
     auto total = db.prepare("INSERT INTO unit_totals (user_id, layout, kind, unit, count, misses, timed, ms_sum)"
                             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
-                            " ON CONFLICT (user_id, kind, layout, unit) DO UPDATE SET"
+                            " ON CONFLICT (user_id, kind, unit, layout) DO UPDATE SET"
                             " count = count + excluded.count, misses = misses + excluded.misses,"
                             " timed = timed + excluded.timed, ms_sum = ms_sum + excluded.ms_sum");
     for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
@@ -229,7 +229,7 @@ void KeyStore::record(int user_id, const QString& layout, const KeyStrokes& stro
         total.run();
     }
     auto time = db.prepare("INSERT INTO unit_times (user_id, layout, kind, unit, ms, n) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
-                           " ON CONFLICT (user_id, kind, layout, unit, ms) DO UPDATE SET n = n + excluded.n");
+                           " ON CONFLICT (user_id, kind, unit, layout, ms) DO UPDATE SET n = n + excluded.n");
     for (auto it = times.cbegin(); it != times.cend(); ++it) {
         for (auto t = it->cbegin(); t != it->cend(); ++t) {
             time.reset();
@@ -314,29 +314,37 @@ QList<KeyStore::Figures> KeyStore::keys(int user_id, const std::optional<QString
             ms_sums[unit] += static_cast<qint64>(figure_value(q.real(4), MAX_TOTAL_SECONDS));
         }
     }
-    // Time counts in time order per unit; several layouts add up.
-    QHash<QString, QMap<int, qint64>> times;
+    // Time counts in time order per unit, several layouts added up in SQL. Rows come grouped
+    // by unit: a unit's text is only decoded when it changes.
     {
-        const QByteArray sql = "SELECT unit, ms, n FROM unit_times WHERE user_id = ?1 AND kind = 1" + layout_clause(layout, 2);
+        const QByteArray sql = "SELECT unit, ms, SUM(n) FROM unit_times WHERE user_id = ?1 AND kind = 1"
+                               + layout_clause(layout, 2) + " GROUP BY unit, ms ORDER BY unit, ms";
         auto q = db.prepare(sql.constData());
         q.bind(1, user_id);
         if (layout)
             q.bind(2, *layout);
-        while (q.step())
-            times[q.text("unit")][static_cast<int>(q.integer(1))] += q.integer(2);
+        std::string last;
+        Figures* current = nullptr;
+        while (q.step()) {
+            const std::string_view unit = q.utf8(0);
+            if (!current || unit != last) {
+                last.assign(unit);
+                const auto it = by_unit.find(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
+                current = it == by_unit.end() ? nullptr : &*it;
+                if (!current)
+                    continue;
+            }
+            current->times.append({static_cast<int>(q.integer(1)), q.integer(2)});
+        }
     }
     QList<Figures> out;
+    out.reserve(by_unit.size());
     for (Figures& f : by_unit) {
         f.misses = std::min(f.misses, f.count);
         if (f.timed > 0)
             f.mean_ms = static_cast<double>(ms_sums.value(f.unit)) / f.timed;
-        const QMap<int, qint64> counts = times.value(f.unit);
-        QList<std::pair<int, qint64>> list;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            list.append({it.key(), it.value()});
-        f.median_ms = median_of(list);
-        f.times = std::move(list);
-        out.append(f);
+        f.median_ms = median_of(f.times);
+        out.append(std::move(f));
     }
     return out;
 }

@@ -128,6 +128,7 @@ KeyHeatmap::KeyHeatmap(QWidget* parent, AppContext* app, const QString& layout_n
     column->addWidget(room);
     // The keys shrink with the page, down to the smallest legible size.
     _keyboard->follow_width_of(room);
+    _work_out();
     _paint_keys();
 }
 
@@ -136,7 +137,24 @@ void KeyHeatmap::set_figures(const QList<KeyStore::Figures>& keys)
     _by_unit.clear();
     for (const KeyStore::Figures& f : keys)
         _by_unit.insert(f.unit, f);
+    _work_out();
     _paint_keys();
+}
+
+void KeyHeatmap::_work_out()
+{
+    _heats.clear();
+    int fastest = INT_MAX;
+    int slowest = INT_MIN;
+    for (const VirtualKey* key : _keyboard->all_keys()) {
+        const std::optional<KeyHeat> heat = key_heat(key->drawn_key(), _by_unit);
+        _heats.insert(key, heat);
+        if (heat && heat->median_ms) {
+            fastest = std::min(fastest, *heat->median_ms);
+            slowest = std::max(slowest, *heat->median_ms);
+        }
+    }
+    _times = fastest > slowest ? std::pair(0, 0) : std::pair(fastest, slowest);
 }
 
 void KeyHeatmap::set_mode(HeatMode mode)
@@ -157,11 +175,6 @@ QString KeyHeatmap::legend_high() const
 
 void KeyHeatmap::_paint_keys()
 {
-    DrawnKeyboard board;
-    board.rows.append(DrawnRow{});
-    for (const VirtualKey* key : _keyboard->all_keys())
-        board.rows[0].keys.append(key->drawn_key());
-    _times = time_range(board, _by_unit);
     if (_mode == HeatMode::errors) {
         _low->setText(QStringLiteral("0 %"));
         _high->setText(format_fixed(ERROR_RATE_SCALE * 100, 0) + QStringLiteral(" %+"));
@@ -179,7 +192,7 @@ void KeyHeatmap::_paint_keys()
             key->set_look(plain, VirtualKeyboard::RING_COLOR, dim);
             continue;
         }
-        const std::optional<KeyHeat> heat = key_heat(drawn, _by_unit);
+        const std::optional<KeyHeat>& heat = _heats[key];
         const bool timed = heat && heat->median_ms;
         if (!heat || (_mode == HeatMode::time && !timed)) {
             key->set_look(plain, VirtualKeyboard::RING_COLOR, dim);

@@ -15,6 +15,7 @@ class QLabel;
 namespace clavora {
 
 class FlatButton;
+class VirtualKey;
 class VirtualKeyboard;
 
 // What the heatmap colours keys by.
@@ -47,6 +48,7 @@ public:
     QString legend_high() const;
 
 private:
+    void _work_out();
     void _paint_keys();
 
     AppContext* _app;
@@ -56,6 +58,7 @@ private:
     QLabel* _high = nullptr;
     HeatMode _mode = HeatMode::errors;
     QHash<QString, KeyStore::Figures> _by_unit;
+    QHash<const VirtualKey*, std::optional<KeyHeat>> _heats;  // worked out once per set of figures
     std::pair<int, int> _times{0, 0};
 };
 

@@ -282,6 +282,12 @@ QWidget* StatsView::_build_filter_row(QWidget* parent, const QStringList& layout
     layout_combo->setObjectName(QStringLiteral("layout_filter"));
     layout_combo->setFont(shell_font(_app->current_font, 10));
     layout_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The page's own colours rather than the desktop's light field.
+    layout_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; padding: 3px 8px; }"
+                                               " QComboBox QAbstractItemView { background: %1; color: %2;"
+                                               " selection-background-color: %3; }")
+                                    .arg(_app->colors.value(QStringLiteral("surface2")), _app->colors.value(QStringLiteral("text")),
+                                         _app->colors.value(QStringLiteral("accent"))));
     layout_combo->addItem(_("Toutes les dispositions"));
     const QString language = layout_names_language();
     for (const QString& layout : layouts)
