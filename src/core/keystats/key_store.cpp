@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -81,6 +84,20 @@ struct Sums {
     qint64 timed = 0;
     qint64 ms_sum = 0;
 };
+
+// The rounded times in order: 0 to 990 ms by 10, then 1000 to PAUSE_MS by 50.
+constexpr int TIME_SLOTS = 100 + static_cast<int>((PAUSE_MS - 1000) / 50) + 1;
+
+int slot_of_time(int rounded_ms)
+{
+    const int slot = rounded_ms < 1000 ? rounded_ms / 10 : 100 + (rounded_ms - 1000) / 50;
+    return slot >= 0 && slot < TIME_SLOTS ? slot : -1;
+}
+
+int time_of_slot(int slot)
+{
+    return slot < 100 ? slot * 10 : 1000 + (slot - 100) * 50;
+}
 
 // (kind, unit) as one hash key.
 using UnitKey = std::pair<int, QString>;
@@ -314,28 +331,42 @@ QList<KeyStore::Figures> KeyStore::keys(int user_id, const std::optional<QString
             ms_sums[unit] += static_cast<qint64>(figure_value(q.real(4), MAX_TOTAL_SECONDS));
         }
     }
-    // Time counts in time order per unit, several layouts added up in SQL. Rows come grouped
-    // by unit: a unit's text is only decoded when it changes.
+    // Time counts in time order per unit, read in the primary key's order (unit, then layout,
+    // then time) so that SQLite sorts nothing; several layouts add up here, one slot per rounded
+    // time. A unit's text is only decoded when it changes.
     {
-        const QByteArray sql = "SELECT unit, ms, SUM(n) FROM unit_times WHERE user_id = ?1 AND kind = 1"
-                               + layout_clause(layout, 2) + " GROUP BY unit, ms ORDER BY unit, ms";
+        const QByteArray sql = "SELECT unit, ms, n FROM unit_times WHERE user_id = ?1 AND kind = 1"
+                               + layout_clause(layout, 2) + " ORDER BY unit";
         auto q = db.prepare(sql.constData());
         q.bind(1, user_id);
         if (layout)
             q.bind(2, *layout);
+        std::vector<qint64> per_time;
         std::string last;
         Figures* current = nullptr;
+        bool started = false;
+        const auto flush = [&] {
+            if (!current)
+                return;
+            for (std::size_t i = 0; i < per_time.size(); ++i)
+                if (per_time[i] > 0)
+                    current->times.append({time_of_slot(static_cast<int>(i)), per_time[i]});
+        };
         while (q.step()) {
             const std::string_view unit = q.utf8(0);
-            if (!current || unit != last) {
+            if (!started || unit != last) {
+                flush();
+                started = true;
                 last.assign(unit);
+                per_time.assign(TIME_SLOTS, 0);
                 const auto it = by_unit.find(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
                 current = it == by_unit.end() ? nullptr : &*it;
-                if (!current)
-                    continue;
             }
-            current->times.append({static_cast<int>(q.integer(1)), q.integer(2)});
+            const int slot = slot_of_time(static_cast<int>(q.integer(1)));
+            if (current && slot >= 0)
+                per_time[static_cast<std::size_t>(slot)] += q.integer(2);
         }
+        flush();
     }
     QList<Figures> out;
     out.reserve(by_unit.size());
