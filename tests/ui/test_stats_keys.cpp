@@ -14,12 +14,17 @@
 #include "ui/pages/stats_view.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/virtual_keyboard.h"
+#include "ui/window/clavora_app.h"
+#include "fake_prompts.h"
 
 #include <QAccessible>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
@@ -305,6 +310,60 @@ private slots:
             QCOMPARE(f.median_ms, f.unit == "a" ? std::nullopt : std::optional<int>(f.unit == "b" ? 250 : 400));
         }
         QCOMPARE(keys.layout_history(db.db_path(), 1, "AZERTY", 50).stats.sessions, 1);
+    }
+
+    // A character an input method composes from a dead key counts once, timed from the last
+    // key event it saw.
+    void a_composed_character_is_one_key_timed_from_its_dead_key()
+    {
+        TempHome home;
+        TestApp app;
+        Config config;
+        app.config_mgr = &config;
+        Database db(config.data_dir, app.fake_clock);
+        KeyStore keys(config.data_dir, app.fake_clock);
+        app.db = &db;
+        app.keystats = &keys;
+        PracticeFrame frame(&app.window, &app, "free");
+        frame.set_text("aé");
+        QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        a.setTimestamp(100000);
+        QApplication::sendEvent(frame.input_entry, &a);
+        QKeyEvent dead(QEvent::KeyPress, Qt::Key_Dead_Acute, Qt::NoModifier);
+        dead.setTimestamp(100300);
+        QApplication::sendEvent(frame.input_entry, &dead);
+        QInputMethodEvent composed;
+        composed.setCommitString("é");
+        QApplication::sendEvent(frame.input_entry, &composed);
+
+        const auto figures = keys.keys(1, QStringLiteral("AZERTY"));
+        QCOMPARE(figures.size(), 2);
+        const auto& e = figures.at(figures.at(0).unit == "é" ? 0 : 1);
+        QCOMPARE(e.unit, QStringLiteral("é"));
+        QCOMPARE(e.count, 1);
+        QCOMPARE(e.misses, 0);
+        QVERIFY(e.median_ms);
+        QVERIFY2(*e.median_ms >= 300 && *e.median_ms < PAUSE_MS, qPrintable(QString::number(*e.median_ms)));
+    }
+
+    // The program opens the key figures beside progress.db, and erasing a profile's data or
+    // deleting the profile takes its key figures along.
+    void the_program_erases_key_figures_with_the_profile()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp program(&prompts, &clock);
+        QVERIFY(program.keystats);
+        QCOMPARE(QFileInfo(program.keystats->path()).dir(), QFileInfo(program.db->db_path()).dir());
+        const int lea = program.db->create_user("Léa");
+        program.keystats->record(1, "AZERTY", strokes_of("ab", 100));
+        program.keystats->record(lea, "BÉPO", strokes_of("ab", 100));
+        program.db->clear_all();
+        QCOMPARE(program.keystats->layouts_of(1), QStringList());
+        QCOMPARE(program.keystats->layouts_of(lea), QStringList({"BÉPO"}));
+        program.db->delete_user(lea);
+        QCOMPARE(program.keystats->layouts_of(lea), QStringList());
     }
 };
 
