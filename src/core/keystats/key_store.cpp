@@ -116,7 +116,7 @@ KeyStore::KeyStore(const QString& data_dir, const Clock& clock)
     _open();
 }
 
-bool KeyStore::_usable() const
+bool KeyStore::_set_up() const
 {
     try {
         sqlite::Connection db(path_, sqlite::Connection::Mode::ReadWriteCreate);
@@ -158,10 +158,10 @@ bool KeyStore::_usable() const
 
 void KeyStore::_open()
 {
-    if (_usable())
+    if (_set_up())
         return;
     _set_aside();
-    if (!_usable())
+    if (!_set_up())
         throw sqlite::Error(SQLITE_CANTOPEN, 0, "cannot start a new key figures file");
 }
 

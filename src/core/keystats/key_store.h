@@ -45,7 +45,7 @@ public:
 
     // Opens or creates <data_dir>/keystats.db. A file that is not a key figures file of this
     // program (damaged, another program's, a newer schema) is renamed aside with a diagnostic
-    // line and a new one is started. Throws DatabaseError when no file can be had at all.
+    // line and a new one is started. Throws sqlite::Error when no file can be had at all.
     explicit KeyStore(const QString& data_dir, const Clock& clock = system_clock());
 
     const QString& path() const { return path_; }
@@ -53,7 +53,7 @@ public:
     const QString& set_aside_path() const { return set_aside_; }
 
     // Stores one finished exercise of `user_id` typed on `layout`, with the progress.db session
-    // written for it if any. Throws DatabaseError; nothing is stored then.
+    // written for it if any. Throws sqlite::Error; nothing is stored then.
     void record(int user_id, const QString& layout, const KeyStrokes& strokes,
                 const std::optional<StoredSession>& session = std::nullopt);
 
@@ -100,7 +100,8 @@ public:
 
 private:
     void _open();
-    bool _usable() const;
+    // A new file gets the schema; false for a file that is not a key figures file of ours.
+    bool _set_up() const;
     void _set_aside();
 
     QString path_;
