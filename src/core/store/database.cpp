@@ -249,12 +249,14 @@ void Database::_init_db()
     }, true);
 }
 
-void Database::save_session(const QString& lesson_name, const QString& lesson_file, int cpm, int wpm,
-                            double accuracy, int errors, double duration_seconds, int chars_typed,
-                            const QString& keyboard_layout)
+StoredSession Database::save_session(const QString& lesson_name, const QString& lesson_file, int cpm, int wpm,
+                                     double accuracy, int errors, double duration_seconds, int chars_typed,
+                                     const QString& keyboard_layout)
 {
+    StoredSession stored;
     guarded(db_path_, [&] {
         const QString now = _now_text();
+        stored.date = now;
         const int completed = accuracy >= COMPLETION_ACCURACY ? 1 : 0;
         // The session figures count the new row in without passing over the table again.
         figures_->write_session([&](sqlite::Connection& db) {
@@ -264,6 +266,7 @@ void Database::save_session(const QString& lesson_name, const QString& lesson_fi
                 .bind_all(current_user_id_, now, lesson_name, lesson_file, cpm, wpm, accuracy, errors,
                           duration_seconds, chars_typed, keyboard_layout)
                 .run();
+            stored.id = db.last_insert_rowid();
             // A stored value left empty by an old layout must not swallow the new figures
             // (MAX with NULL is NULL in SQLite).
             db.prepare("INSERT INTO lesson_progress"
@@ -279,6 +282,7 @@ void Database::save_session(const QString& lesson_name, const QString& lesson_fi
                 .run();
         }, {current_user_id_, cpm, accuracy, duration_seconds});
     });
+    return stored;
 }
 
 GlobalStats Database::_stats_of(int user_id) const
@@ -380,6 +384,8 @@ void Database::clear_all()
         db.prepare("DELETE FROM lesson_progress WHERE user_id = ?1").bind_all(current_user_id_).run();
         transaction.commit();
     });
+    if (on_profile_erased)
+        on_profile_erased(current_user_id_);
 }
 
 QList<UserRow> Database::get_users() const
@@ -417,6 +423,8 @@ void Database::delete_user(int user_id)
         db.prepare("DELETE FROM users WHERE id = ?1").bind_all(user_id).run();
         transaction.commit();
     });
+    if (on_profile_erased)
+        on_profile_erased(user_id);
 }
 
 void Database::set_current_user(int user_id, const QString& name)

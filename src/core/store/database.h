@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,12 @@ struct CpmHistoryPoint {
     double accuracy = 0.0;
 };
 
+// The row save_session wrote: its id and its date text.
+struct StoredSession {
+    qint64 id = 0;
+    QString date;
+};
+
 struct UserRow {
     int id = 0;
     QString name;
@@ -113,7 +120,7 @@ public:
 
     // Stores one finished exercise for the current profile and updates that lesson's progress,
     // both with the same timestamp and in one transaction. Completion needs accuracy >= 90.
-    void save_session(const QString& lesson_name, const QString& lesson_file, int cpm, int wpm,
+    StoredSession save_session(const QString& lesson_name, const QString& lesson_file, int cpm, int wpm,
                       double accuracy, int errors, double duration_seconds, int chars_typed,
                       const QString& keyboard_layout);
 
@@ -149,6 +156,10 @@ public:
     void delete_user(int user_id);
     // Records which profile is current; the table is not consulted.
     void set_current_user(int user_id, const QString& name);
+
+    // Called with the profile's id once clear_all or delete_user has erased its rows, so that
+    // data kept in other files about that profile go with them.
+    std::function<void(int user_id)> on_profile_erased;
 
 private:
     // A fresh connection to the file; once the file is set up, a missing file is an error

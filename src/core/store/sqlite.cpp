@@ -204,6 +204,14 @@ double Statement::real(const char* column) const
     return sqlite3_column_double(stmt_, _column(column));
 }
 
+std::string_view Statement::utf8(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!bytes)
+        return {};
+    return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
 QString Statement::text(const char* column) const
 {
     const int i = _column(column);

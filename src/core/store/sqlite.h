@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -113,6 +114,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The UTF-8 bytes of a text column, valid until the next step; nothing is copied.
+    std::string_view utf8(int column) const;
 
 private:
     int _column(const char* name) const;

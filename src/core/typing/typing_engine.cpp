@@ -130,6 +130,10 @@ void TypingEngine::set_text(const QString& text)
     text_ = normalise(text);
     records_.clear();
     records_.reserve(text_.size());
+    strokes_.clear();
+    if (recording_)
+        strokes_.reserve(text_.size());
+    last_key_ms_.reset();
     start_time_.reset();
     end_time_.reset();
     running_ = false;
@@ -143,7 +147,7 @@ QString TypingEngine::text_qstring() const
     return QString::fromStdU32String(text_);
 }
 
-KeyOutcome TypingEngine::on_key(const QString& text, const QString& key_name)
+KeyOutcome TypingEngine::on_key(const QString& text, const QString& key_name, std::optional<std::int64_t> event_ms)
 {
     KeyOutcome out;
     if (key_name == QLatin1String("Caps_Lock")) {
@@ -179,6 +183,20 @@ KeyOutcome TypingEngine::on_key(const QString& text, const QString& key_name)
         std::fflush(stdout);
     }
     records_.push_back({expected, typed, correct});
+    if (recording_) {
+        // Only the first attempt at a position counts: a retyped key after Backspace is a
+        // correction, not a new measure of that key.
+        if (static_cast<std::size_t>(pos) == strokes_.size()) {
+            std::int32_t ms = -1;
+            if (event_ms && last_key_ms_) {
+                const std::int64_t gap = *event_ms - *last_key_ms_;
+                if (gap >= 0 && gap <= PAUSE_MS)
+                    ms = static_cast<std::int32_t>(gap);
+            }
+            strokes_.push_back({expected, correct, ms});
+        }
+        last_key_ms_ = event_ms;
+    }
     ++total_keystrokes_;
     if (correct)
         ++correct_count_;
@@ -250,6 +268,7 @@ ExerciseResult TypingEngine::_finish()
     r.errors = errors_;
     r.chars_typed = total_keystrokes_;
     r.remaining_errors = remaining_errors();
+    r.strokes = strokes_;
     if (lesson_ && r.elapsed > 2.0) {
         SessionValues s;
         s.lesson_name = lesson_->name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/keystats/key_strokes.h"
 
 #include <QString>
 
@@ -56,6 +57,7 @@ struct ExerciseResult {
     int chars_typed = 0;
     int remaining_errors = 0;
     std::optional<SessionValues> session;  // only for a lesson that lasted more than 2 s
+    KeyStrokes strokes;                    // the first attempt at every position
     bool earns_reward() const { return remaining_errors == 0; }
 };
 
@@ -87,9 +89,11 @@ public:
     void set_lesson(std::optional<LessonIdentity> lesson) { lesson_ = std::move(lesson); }
     const std::optional<LessonIdentity>& lesson() const { return lesson_; }
 
-    // One key press: the character it produced (possibly empty) and the key's name.
+    // One key press: the character it produced (possibly empty) and the key's name, with the
+    // key event's own time in milliseconds when it has one (an input event's timestamp: only
+    // differences between two of them mean anything).
     // A key that fills the last position ends the exercise within this call.
-    KeyOutcome on_key(const QString& text, const QString& key_name);
+    KeyOutcome on_key(const QString& text, const QString& key_name, std::optional<std::int64_t> event_ms = std::nullopt);
     // Erases the last typed position while the exercise runs; true when something was erased.
     bool backspace();
 
@@ -103,6 +107,10 @@ public:
     int length() const { return static_cast<int>(text_.size()); }
     int current_pos() const { return static_cast<int>(records_.size()); }
     const std::vector<TypingRecord>& typed_chars() const { return records_; }
+    // The first attempt at each position typed so far (Backspace does not take them back).
+    const KeyStrokes& strokes() const { return strokes_; }
+    // Whether strokes are kept; on by default.
+    void set_key_recording(bool on) { recording_ = on; }
     int errors() const { return errors_; }
     int total_keystrokes() const { return total_keystrokes_; }
     int correct_count() const { return correct_count_; }
@@ -140,6 +148,9 @@ private:
     int total_keystrokes_ = 0;
     // Kept in step with records_ so that a key costs O(1) instead of a pass over the records.
     int correct_count_ = 0;
+    bool recording_ = true;
+    KeyStrokes strokes_;
+    std::optional<std::int64_t> last_key_ms_;  // the event time of the last accepted key
 };
 
 } // namespace clavora

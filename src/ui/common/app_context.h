@@ -14,6 +14,7 @@ namespace clavora {
 
 class Config;
 class Database;
+class KeyStore;
 class LessonManager;
 class Prompts;
 class Clock;
@@ -42,6 +43,7 @@ public:
     // Shared services, owned by the implementation for the whole run.
     Config* config_mgr = nullptr;
     Database* db = nullptr;
+    KeyStore* keystats = nullptr;  // the key figures; none when their file cannot be had
     LessonManager* lesson_mgr = nullptr;
     Prompts* prompts = nullptr;
     const Clock* clock = nullptr;

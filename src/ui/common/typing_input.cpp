@@ -199,9 +199,22 @@ void TypingInput::_dead_key()
         on_dead_key();
 }
 
+void TypingInput::_saw_event_time(ulong timestamp)
+{
+    // Synthesised events carry 0: they say nothing about when the key went down.
+    if (timestamp == 0) {
+        _last_event_time.reset();
+        return;
+    }
+    _last_event_time = static_cast<qint64>(timestamp);
+    _since_last_event.start();
+}
+
 void TypingInput::keyPressEvent(QKeyEvent* event)
 {
     _after_composed = false;
+    _saw_event_time(event->timestamp());
+    _key_time = _last_event_time;
     if (is_dead_key(event->key()))
         _dead_key();
     if (event->key() == Qt::Key_Backspace) {
@@ -215,6 +228,7 @@ void TypingInput::keyPressEvent(QKeyEvent* event)
 
 void TypingInput::keyReleaseEvent(QKeyEvent* event)
 {
+    _saw_event_time(event->timestamp());
     if (is_dead_key(event->key())) {
         if (!_after_composed)
             _dead_key();
@@ -232,6 +246,9 @@ void TypingInput::inputMethodEvent(QInputMethodEvent* event)
         _dead_key();
     // A dead key or compose sequence ends in committed text: each character is one key press.
     const std::u32string chars = event->commitString().toStdU32String();
+    _key_time.reset();
+    if (_last_event_time)
+        _key_time = *_last_event_time + _since_last_event.elapsed();
     for (const char32_t c : chars) {
         if (on_key)
             on_key(QString::fromUcs4(&c, 1), key_name_for_char(c));

@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <optional>
 
 namespace clavora {
 
@@ -41,6 +44,10 @@ public:
     // Tells a screen reader the caret (or the whole text) changed.
     void announce_caret();
     void announce_new_text();
+    // While on_key runs: the time of the key in milliseconds, on the clock of the key events'
+    // own timestamps. A character an input method commits has no event time of its own: it
+    // gets the last key event's time plus what passed since. None when nothing tells.
+    std::optional<qint64> key_time() const { return _key_time; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -56,6 +63,10 @@ private:
     // The last thing seen was text composed by the input method: a dead key released after its
     // letter (keys rolled over) has already done its work.
     bool _after_composed = false;
+    void _saw_event_time(ulong timestamp);
+    std::optional<qint64> _key_time;
+    std::optional<qint64> _last_event_time;  // of the last key event that had one
+    QElapsedTimer _since_last_event;
 };
 
 } // namespace clavora

@@ -130,7 +130,7 @@ void _pdf_layout(AppContext* app, const QString& path, const QString& name)
     pdf_diagnostic(QStringLiteral("sessions: %1, speed chart: %2, accuracy chart: %3")
                        .arg(QString::number(in.sessions.size()), speed.value_or(QStringLiteral("none")),
                             accuracy.value_or(QStringLiteral("none"))));
-    const auto doc = build_report_document(in, speed, accuracy);
+    const auto doc = build_report_document(in, speed, accuracy, read_key_report_page(app));
     write_report_file(path, print_report_pdf(*doc));
 }
 

@@ -91,9 +91,12 @@ public:
         fresh_ = false;
     }
 
-    void heading(const QString& text, int level, double size, const QColor& color, double before, double after)
+    void heading(const QString& text, int level, double size, const QColor& color, double before, double after,
+                 bool new_page = false)
     {
         QTextBlockFormat block;
+        if (new_page)
+            block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         block.setHeadingLevel(level);
         block.setTopMargin(before);
         block.setBottomMargin(after);
@@ -224,7 +227,8 @@ private:
 
 std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
                                                      const std::optional<QString>& speed_chart,
-                                                     const std::optional<QString>& accuracy_chart)
+                                                     const std::optional<QString>& accuracy_chart,
+                                                     const std::optional<KeyReportPage>& keys)
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDefaultFont(QFont(FAMILY, 10));
@@ -281,6 +285,38 @@ std::unique_ptr<QTextDocument> build_report_document(const ReportInputs& in,
                                 format_duration_short(s.duration_seconds)};
         }
         flow.table(rows, {3.5, 5.5, 2, 2.5, 2}, {QColor(0x53, 0xd8, 0xfb), 9, 5, 2});
+    }
+
+    if (keys) {
+        // A page of its own, so the keyboards are never cut by a page end.
+        flow.heading(_("Carte des touches"), 2, 14, NAVY, 0, 6, true);
+        const struct {
+            const QImage& picture;
+            QString caption;
+            QString url;
+        } maps[] = {{keys->errors, _("Erreurs"), QStringLiteral("clavora-keys:errors")},
+                    {keys->times, _("Temps médian"), QStringLiteral("clavora-keys:times")}};
+        for (const auto& map : maps) {
+            flow.paragraph(QTextBlockFormat(), {{map.caption, text_format(10, NAVY, true)}});
+            doc->addResource(QTextDocument::ImageResource, QUrl(map.url), map.picture);
+            const double width = 16 * CM;
+            flow.image(map.url, width, width * map.picture.height() / std::max(1, map.picture.width()));
+            flow.space(0.3 * CM);
+        }
+        const struct {
+            QString title;
+            const QList<KeyStore::Figures>& figures;
+        } lists[] = {{_("Touches les plus faibles"), keys->weak_keys},
+                     {_("Enchaînements les plus faibles"), keys->weak_sequences}};
+        for (const auto& list : lists) {
+            flow.heading(list.title, 3, 12, NAVY, 8, 4);
+            if (list.figures.isEmpty())
+                flow.paragraph(QTextBlockFormat(), {{_("Pas encore assez de frappes"), text_format(10, DIM)}});
+            for (const KeyStore::Figures& f : list.figures)
+                flow.paragraph(QTextBlockFormat(),
+                               {{unit_shown(f.unit) + QStringLiteral("   "), text_format(10, Qt::black, true)},
+                                {key_figures_text(f.count, f.misses, f.median_ms), text_format(10)}});
+        }
     }
 
     flow.space(0.6 * CM);

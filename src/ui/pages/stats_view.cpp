@@ -1,6 +1,8 @@
 #include "ui/pages/stats_view.h"
 
 #include "core/i18n.h"
+#include "core/keyboard/layout_setting.h"
+#include "core/keystats/key_store.h"
 #include "core/stats/chart_geometry.h"
 #include "core/stats/session_table.h"
 #include "core/store/database.h"
@@ -14,6 +16,7 @@
 #include "ui/pages/stats_widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +27,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 namespace clavora {
 
@@ -112,11 +117,42 @@ void StatsView::_clear()
     }
 }
 
+void StatsView::set_layout_filter(const std::optional<QString>& layout)
+{
+    _layout_filter = layout;
+    _filter_user = _app->db->current_user_id();
+    refresh();
+}
+
+void StatsView::set_heat_mode(HeatMode mode)
+{
+    _heat_mode = mode;
+    if (heatmap)
+        heatmap->set_mode(mode);
+    for (const char* name : {"heat_errors", "heat_time"}) {
+        if (auto* button = _content ? _content->findChild<FlatButton*>(QString::fromLatin1(name)) : nullptr) {
+            const bool on = (mode == HeatMode::errors) == (std::string_view(name) == "heat_errors");
+            button->config({.bg = _app->color(on ? QStringLiteral("accent") : QStringLiteral("surface2")),
+                            .fg = on ? QColor(Qt::white) : _app->color(QStringLiteral("text"))});
+        }
+    }
+}
+
 void StatsView::refresh()
 {
     _clear();
+    layout_combo = nullptr;
+    heatmap = nullptr;
+    const int user = _app->db->current_user_id();
+    if (user != _filter_user) {
+        _layout_filter.reset();
+        _filter_user = user;
+    }
     QList<ChartSession> sessions;
     GlobalStats stats;
+    QStringList layouts;
+    QList<KeyStore::Figures> keys;
+    QList<KeyStore::Figures> sequences;
     try {
         sessions = _app->db->get_sessions_for_chart(50);
         if (!sessions.isEmpty())
@@ -125,6 +161,29 @@ void StatsView::refresh()
         // A locked or damaged file must not take the program down with it.
         _app->prompts->error(window(), _("Erreur"), e.reason());
         return;
+    }
+    if (KeyStore* store = _app->keystats) {
+        try {
+            layouts = store->layouts_of(user);
+            if (_layout_filter && !layouts.contains(*_layout_filter))
+                _layout_filter.reset();
+            if (_layout_filter) {
+                // Sessions stored before their layout was recorded count under every layout only.
+                KeyStore::LayoutHistory history = store->layout_history(_app->db->db_path(), user, *_layout_filter, 50);
+                sessions = std::move(history.sessions);
+                stats = history.stats;
+            }
+            if (!layouts.isEmpty()) {
+                keys = store->keys(user, _layout_filter);
+                sequences = store->weakest_sequences(user, _layout_filter);
+            }
+        } catch (const std::exception& e) {
+            // The key figures are a bonus: without them the page shows what it always showed.
+            std::printf("[keystats] statistics without key figures: %s\n", e.what());
+            std::fflush(stdout);
+            layouts.clear();
+            _layout_filter.reset();
+        }
     }
 
     const QColor bg = _app->color(QStringLiteral("bg"));
@@ -136,7 +195,7 @@ void StatsView::refresh()
     column->setSpacing(0);
     _frame_box->insertWidget(0, _content);
 
-    if (sessions.isEmpty()) {
+    if (sessions.isEmpty() && layouts.isEmpty()) {
         auto* empty = make_label(_content,
                                  _("Aucune donnée de progression pour l'instant.\n"
                                                   "Complétez des leçons pour voir vos graphiques !"),
@@ -149,11 +208,15 @@ void StatsView::refresh()
     }
 
     column->addWidget(_build_profile_row(_content));
+    if (!layouts.isEmpty())
+        column->addWidget(_build_filter_row(_content, layouts));
     column->addWidget(_build_summary(_content, stats));
     _build_chart(column, sessions, QStringLiteral("⚡ ") + _("Vitesse (CPM) au fil des sessions"),
                  QStringLiteral("cpm"), QStringLiteral("accent"));
     _build_chart(column, sessions, QStringLiteral("🎯 ") + _("Précision (%) au fil des sessions"),
                  QStringLiteral("accuracy"), QStringLiteral("success"), 50.0, 100.0);
+    if (!layouts.isEmpty())
+        _build_keys(column, keys, sequences);
     _build_table(column, sessions.mid(std::max<qsizetype>(0, sessions.size() - TABLE_ROWS)));
 
     auto* closing = new QWidget(_content);
@@ -203,6 +266,115 @@ QWidget* StatsView::_build_profile_row(QWidget* parent)
     box->addWidget(pdf);
     box->addStretch(1);
     return row;
+}
+
+QWidget* StatsView::_build_filter_row(QWidget* parent, const QStringList& layouts)
+{
+    const QColor bg = _app->color(QStringLiteral("bg"));
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("filter_row"));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(40, 5, 40, 0);
+    box->setSpacing(8);
+    auto* symbol = make_label(row, QStringLiteral("⌨"), shell_font(QString(), 14), _app->color(QStringLiteral("text")), bg);
+    box->addWidget(symbol);
+    layout_combo = new QComboBox(row);
+    layout_combo->setObjectName(QStringLiteral("layout_filter"));
+    layout_combo->setFont(shell_font(_app->current_font, 10));
+    layout_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The page's own colours rather than the desktop's light field.
+    layout_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; padding: 3px 8px; }"
+                                               " QComboBox QAbstractItemView { background: %1; color: %2;"
+                                               " selection-background-color: %3; }")
+                                    .arg(_app->colors.value(QStringLiteral("surface2")), _app->colors.value(QStringLiteral("text")),
+                                         _app->colors.value(QStringLiteral("accent"))));
+    layout_combo->addItem(_("Toutes les dispositions"));
+    const QString language = layout_names_language();
+    for (const QString& layout : layouts)
+        layout_combo->addItem(layout_display_name(layout, language), layout);
+    if (_layout_filter)
+        layout_combo->setCurrentIndex(std::max(0, layout_combo->findData(*_layout_filter)));
+    connect(layout_combo, &QComboBox::activated, this, [this](int index) {
+        const QVariant data = layout_combo->itemData(index);
+        set_layout_filter(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
+    });
+    box->addWidget(layout_combo);
+    box->addStretch(1);
+    return row;
+}
+
+void StatsView::_build_keys(QVBoxLayout* column, const QList<KeyStore::Figures>& keys,
+                            const QList<KeyStore::Figures>& sequences)
+{
+    column->addWidget(_section_title(_content, QStringLiteral("⌨  ") + _("Carte des touches")));
+
+    auto* modes = new QWidget(_content);
+    modes->setObjectName(QStringLiteral("heat_modes"));
+    auto* modes_box = new QHBoxLayout(modes);
+    modes_box->setContentsMargins(40, 3, 40, 3);
+    modes_box->setSpacing(4);
+    const struct {
+        const char* name;
+        QString text;
+        HeatMode mode;
+    } buttons[] = {{"heat_errors", _("Erreurs"), HeatMode::errors}, {"heat_time", _("Temps médian"), HeatMode::time}};
+    for (const auto& b : buttons) {
+        auto* button = new FlatButton(modes, {.text = b.text,
+                                              .command = [this, mode = b.mode] { set_heat_mode(mode); },
+                                              .bg = _app->color(QStringLiteral("surface2")),
+                                              .fg = _app->color(QStringLiteral("text")),
+                                              .font = shell_font(_app->current_font, 10),
+                                              .padx = 10,
+                                              .pady = 4});
+        button->setObjectName(QString::fromLatin1(b.name));
+        modes_box->addWidget(button);
+    }
+    modes_box->addStretch(1);
+    column->addWidget(modes);
+
+    const QString layout = _layout_filter.value_or(chosen_layout(_app->config_mgr).name);
+    heatmap = new KeyHeatmap(_content, _app, layout);
+    heatmap->setObjectName(QStringLiteral("key_heatmap"));
+    heatmap->set_figures(keys);
+    column->addWidget(padded(_content, heatmap, 40, 5, 40, 5));
+    set_heat_mode(_heat_mode);
+
+    auto* lists = new QWidget(_content);
+    lists->setObjectName(QStringLiteral("weak_lists"));
+    auto* lists_box = new QHBoxLayout(lists);
+    lists_box->setContentsMargins(40, 5, 40, 5);
+    lists_box->setSpacing(24);
+    lists_box->addWidget(_weak_list(lists, _("Touches les plus faibles"),
+                                    KeyStore::weakest_of(keys, KeyStore::MIN_KEY_COUNT), QStringLiteral("weak_keys")), 1);
+    lists_box->addWidget(_weak_list(lists, _("Enchaînements les plus faibles"), sequences, QStringLiteral("weak_sequences")), 1);
+    column->addWidget(lists);
+}
+
+QWidget* StatsView::_weak_list(QWidget* parent, const QString& title, const QList<KeyStore::Figures>& figures,
+                               const QString& name)
+{
+    const QColor bg = _app->color(QStringLiteral("bg"));
+    auto* box_widget = new QWidget(parent);
+    box_widget->setObjectName(name);
+    auto* box = new QVBoxLayout(box_widget);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(2);
+    box->addWidget(make_label(box_widget, title, shell_font(_app->current_font, 11, true), _app->color(QStringLiteral("accent2")), bg));
+    if (figures.isEmpty()) {
+        auto* none = make_label(box_widget, _("Pas encore assez de frappes"), shell_font(_app->current_font, 10),
+                                _app->color(QStringLiteral("text_dim")), bg);
+        none->setWordWrap(true);
+        box->addWidget(none);
+    }
+    for (const KeyStore::Figures& f : figures) {
+        auto* line = make_label(box_widget, unit_shown(f.unit) + QStringLiteral("   ") + key_figures_text(f.count, f.misses, f.median_ms),
+                                shell_font(_app->current_font, 10), _app->color(QStringLiteral("text")), bg);
+        line->setObjectName(QStringLiteral("weak_line"));
+        line->setWordWrap(true);
+        box->addWidget(line);
+    }
+    box->addStretch(1);
+    return box_widget;
 }
 
 QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)

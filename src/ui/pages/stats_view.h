@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/keystats/key_store.h"
 #include "ui/common/app_context.h"
+#include "ui/pages/key_heatmap.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +10,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -42,6 +45,14 @@ public:
     QWidget* scroll_frame = nullptr;  // the content frame: the viewport's width, its content's height
     // What the last refresh built inside scroll_frame.
     QWidget* content() const { return _content; }
+    // The layout the page shows, none for every layout ("Toutes les dispositions").
+    const std::optional<QString>& layout_filter() const { return _layout_filter; }
+    // Shows one layout's figures, or every layout's.
+    void set_layout_filter(const std::optional<QString>& layout);
+    void set_heat_mode(HeatMode mode);
+    // Of the last refresh; null when it built none.
+    QComboBox* layout_combo = nullptr;
+    KeyHeatmap* heatmap = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +68,10 @@ private:
                       const QString& value_key, const QString& color, std::optional<double> lower = std::nullopt,
                       std::optional<double> upper = std::nullopt);
     void _build_table(QVBoxLayout* column, const QList<ChartSession>& sessions);
+    QWidget* _build_filter_row(QWidget* parent, const QStringList& layouts);
+    void _build_keys(QVBoxLayout* column, const QList<KeyStore::Figures>& keys, const QList<KeyStore::Figures>& sequences);
+    QWidget* _weak_list(QWidget* parent, const QString& title, const QList<KeyStore::Figures>& figures,
+                        const QString& name);
     QWidget* _section_title(QWidget* parent, const QString& text);
     void _change_profile();
     void _export_pdf();
@@ -66,6 +81,9 @@ private:
     QVBoxLayout* _frame_box = nullptr;
     QWidget* _content = nullptr;
     int _wheel_rest = 0;  // part of a notch not scrolled yet (fine-grained wheels and touchpads)
+    std::optional<QString> _layout_filter;
+    int _filter_user = -1;  // the profile the filter was chosen for
+    HeatMode _heat_mode = HeatMode::errors;
 };
 
 } // namespace clavora

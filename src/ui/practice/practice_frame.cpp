@@ -1,6 +1,7 @@
 #include "ui/practice/practice_frame.h"
 
 #include "core/store/config.h"
+#include "core/keystats/key_store.h"
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "core/text_format.h"
@@ -132,10 +133,10 @@ void PracticeFrame::restart()
     set_text(lesson ? lesson->text : _engine.text_qstring());
 }
 
-void PracticeFrame::_on_key(const QString& ch, const QString& key_name)
+void PracticeFrame::_on_key(const QString& ch, const QString& key_name, std::optional<qint64> event_ms)
 {
     const int pos = _engine.current_pos();
-    const KeyOutcome out = _engine.on_key(ch, key_name);
+    const KeyOutcome out = _engine.on_key(ch, key_name, event_ms);
     if (out.action == KeyAction::caps_lock) {
         vkb->toggle_caps_from_key();
         return;
@@ -299,16 +300,21 @@ void PracticeFrame::_finish(const ExerciseResult& result)
     // The figures go on screen first, so they stay in view behind any question about storing them.
     _show_result(result.cpm, result.wpm, result.accuracy, result.elapsed);
     vkb->reset_all();
+    std::optional<StoredSession> stored;
     if (result.session && app->db)
-        _store_session(*result.session);
+        stored = _store_session(*result.session);
+    // After the session, in a file of their own: a crash in between loses only these figures.
+    if (app->db)
+        record_key_figures(app->keystats, app->db->current_user_id(), vkb->layout_name, result.strokes, stored);
     if (_setting(keys::show_congrats) && result.earns_reward())
         _reward_timer->start();
     if (on_finished)
         on_finished();
 }
 
-void PracticeFrame::_store_session(const SessionValues& s)
+std::optional<StoredSession> PracticeFrame::_store_session(const SessionValues& s)
 {
+    std::optional<StoredSession> stored_row;
     const QString layout = _setting(keys::keyboard_layout);
     // A busy or moved file is often free again a moment later: the learner may try again, and
     // the exercise's own figures are stored unchanged whenever it works.
@@ -317,11 +323,12 @@ void PracticeFrame::_store_session(const SessionValues& s)
         _("Le résultat de cet exercice n'a pas pu être enregistré : {reason}\n\n"
                          "Réessayer ? Si vous annulez, ce résultat ne comptera pas dans vos statistiques."),
         [&] {
-            app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
-                                  s.duration_seconds, s.chars_typed, layout);
+            stored_row = app->db->save_session(s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
+                                               s.duration_seconds, s.chars_typed, layout);
         });
     if (stored && on_session_stored)
         on_session_stored(s.lesson_file);
+    return stored ? stored_row : std::nullopt;
 }
 
 void PracticeFrame::_launch_reward()

@@ -3,6 +3,7 @@
 #include "core/lessons/lessons.h"
 #include "core/typing/typing_engine.h"
 #include "core/store/config.h"
+#include "core/store/database.h"
 #include "ui/common/app_context.h"
 #include "ui/common/setting_writes.h"
 #include "ui/common/typing_input.h"
@@ -52,7 +53,8 @@ public:
     void load_lesson(const Lesson& lesson);
     void set_text(const QString& text);
     void restart();
-    void _on_key(const QString& ch, const QString& key_name);
+    // `event_ms`: the key event's own time, when it has one (not for on-screen clicks).
+    void _on_key(const QString& ch, const QString& key_name, std::optional<qint64> event_ms = std::nullopt);
     void _on_backspace();
     void _schedule_render();
     void _do_render();
@@ -154,7 +156,7 @@ private:
     void _build_keyboard_section(QLayout* root);
     void _load_exercise_colors();
     void _finish(const ExerciseResult& result);
-    void _store_session(const SessionValues& session);
+    std::optional<StoredSession> _store_session(const SessionValues& session);
     void _tick();
     void _flash_key(const QString& ch, const QString& state);
     void _show_guidance();

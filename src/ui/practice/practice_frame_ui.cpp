@@ -167,7 +167,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
     const QString bg = app->colors.value(QStringLiteral("bg"));
     input_entry->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %1; border: none; selection-background-color: %1; }").arg(bg));
-    input_entry->on_key = [this](const QString& ch, const QString& name) { _on_key(ch, name); };
+    input_entry->on_key = [this](const QString& ch, const QString& name) { _on_key(ch, name, input_entry->key_time()); };
     input_entry->on_backspace = [this] { _on_backspace(); };
     input_entry->on_dead_key = [this] { _on_dead_key(); };
     // Focused while typing: for a screen reader it is the exercise's text.

@@ -30,8 +30,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // A name given to the key (the heatmap gives its figures) comes first.
         if (t == QAccessible::Name)
-            return _key()->spoken_name();
+            return widget()->accessibleName().isEmpty() ? _key()->spoken_name() : widget()->accessibleName();
         return QAccessibleWidget::text(t);
     }
 

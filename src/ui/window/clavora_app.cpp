@@ -1,4 +1,6 @@
 #include "ui/window/clavora_app.h"
+
+#include "core/keystats/key_store.h"
 #include "ui/window/desktop_keyboard.h"
 
 #include "core/exchange/backups.h"
@@ -84,6 +86,10 @@ void ClavoraApp::_open_stores()
     }
     db = _db.get();
     _daily_backup();
+    _keystats = open_key_store(_config->data_dir, *clock);
+    keystats = _keystats.get();
+    if (keystats)
+        _db->on_profile_erased = [this](int user_id) { erase_key_figures(keystats, user_id); };
     _lessons = std::make_unique<LessonManager>(_config->lessons_dir);
     lesson_mgr = _lessons.get();
 }

@@ -21,6 +21,7 @@ class FlatButton;
 class FocusRing;
 class HomePage;
 class KeyboardRoutes;
+class KeyStore;
 class LessonManager;
 class Sidebar;
 
@@ -103,6 +104,7 @@ private:
 
     std::unique_ptr<Config> _config;
     std::unique_ptr<Database> _db;
+    std::unique_ptr<KeyStore> _keystats;
     std::unique_ptr<LessonManager> _lessons;
     QStackedLayout* _stack = nullptr;
     QTimer _startup_prompt;
