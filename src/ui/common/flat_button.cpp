@@ -1,6 +1,8 @@
 #include "ui/common/flat_button.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
@@ -170,6 +172,37 @@ void FlatButton::click()
         command();
 }
 
+void FlatButton::accept_keyboard_focus()
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (focusPolicy() != Qt::NoFocus && event->modifiers() == Qt::NoModifier
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void FlatButton::focusInEvent(QFocusEvent* event)
+{
+    if (isEnabled())
+        _show_hover();
+    QFrame::focusInEvent(event);
+}
+
+void FlatButton::focusOutEvent(QFocusEvent* event)
+{
+    if (isEnabled() && !_hovered)
+        _show_resting();
+    QFrame::focusOutEvent(event);
+}
+
 void FlatButton::enterEvent(QEnterEvent* event)
 {
     _hovered = true;
@@ -282,7 +315,10 @@ void FlatButton::_pointer_left()
 {
     _hovered = false;
     _pressed = false;
-    _show_resting();
+    if (hasFocus())
+        _show_hover();
+    else
+        _show_resting();
 }
 
 } // namespace clavora

@@ -68,6 +68,9 @@ public:
 
     // Runs the command as a completed click would; assistive technology presses through here.
     void click();
+    // Lets Tab reach the button: Space or Enter then clicks it, and it wears its hover look
+    // while it has the focus. A click with the mouse still leaves the focus where it was.
+    void accept_keyboard_focus();
 
     QLabel* label = nullptr;
     std::function<void()> command;
@@ -80,6 +83,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _show_colors(const QColor& background, const QColor& foreground);

@@ -17,6 +17,18 @@ namespace clavora {
 
 namespace {
 
+// The drill is typed in the lessons page's practice widget: that page builds and starts it.
+void start_drill_on_lessons_page(AppContext* app)
+{
+    app->show_page(QStringLiteral("lessons"));
+    if (auto* page = dynamic_cast<PageHooks*>(app->pages.value(QStringLiteral("lessons"))))
+        page->start_drill();
+}
+
+} // namespace
+
+namespace {
+
 // Column widths of the recent-sessions table, in average characters of the font.
 constexpr int COLUMN_CHARS[5] = {22, 27, 10, 12, 10};
 
@@ -81,11 +93,23 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
                                         .font = shell_font(family, 13),
                                         .padx = 20,
                                         .pady = 12});
+    drill_button = new FlatButton(this, {.text = QStringLiteral("🎯  ") + _("Exercice ciblé"),
+                                         .command = [app] { start_drill_on_lessons_page(app); },
+                                         .bg = app->color(QStringLiteral("surface2")),
+                                         .fg = text,
+                                         .activebackground = app->color(QStringLiteral("surface")),
+                                         .font = shell_font(family, 13),
+                                         .padx = 20,
+                                         .pady = 12});
+    drill_button->setToolTip(_("Un exercice de mots sur vos touches les plus faibles"));
+    drill_button->setAccessibleName(_("Exercice ciblé"));
+    drill_button->accept_keyboard_focus();
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(35, 20, 40, 20);
     buttons->setSpacing(10);
     buttons->addWidget(lessons_button);
     buttons->addWidget(free_button);
+    buttons->addWidget(drill_button);
     buttons->addStretch(1);
     column->addLayout(buttons);
 

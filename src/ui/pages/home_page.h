@@ -28,6 +28,7 @@ public:
     QWidget* recent_frame = nullptr;
     FlatButton* lessons_button = nullptr;
     FlatButton* free_button = nullptr;
+    FlatButton* drill_button = nullptr;  // the targeted drill, on the lessons page
 
 private:
     QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);

@@ -1,11 +1,15 @@
 #include "ui/pages/lesson_selector.h"
 
+#include "core/drill/drill.h"
+#include "core/random.h"
+
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/icon_column_delegate.h"
 #include "ui/practice/practice_frame.h"
+#include "ui/practice/virtual_keyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,6 +207,18 @@ QFrame* LessonSelector::_build_list_panel()
                                           .padx = 10,
                                           .pady = 8});
     layout->addWidget(padded(pane, launch_btn, 10, 4));
+
+    drill_btn = new FlatButton(nullptr, {.text = QStringLiteral("🎯  ") + _("Exercice ciblé"),
+                                         .command = [this] { start_drill(); },
+                                         .bg = surface2,
+                                         .fg = text,
+                                         .font = font_of(app, 11),
+                                         .padx = 10,
+                                         .pady = 6});
+    drill_btn->setToolTip(_("Un exercice de mots sur vos touches les plus faibles"));
+    drill_btn->setAccessibleName(_("Exercice ciblé"));
+    drill_btn->accept_keyboard_focus();
+    layout->addWidget(padded(pane, drill_btn, 10, 4));
 
     cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _("Cascade"),
                                            .command = [this] { _send_to_cascade(); },
@@ -447,6 +463,22 @@ void LessonSelector::_launch_selected()
     if (!selected_lesson)
         return;
     practice->load_lesson(*selected_lesson);
+    practice->input_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void LessonSelector::start_drill()
+{
+    // The practice widget records key figures under its keyboard's layout: the drill reads them
+    // under the same name.
+    const Drill drill = make_drill(app->keystats, app->db ? app->db->current_user_id() : 1, practice->vkb->layout_name,
+                                   current_language(), progression_targets(app->config_mgr), system_random());
+    info_name->setText(drill.lesson.name);
+    info_desc->setText(drill.lesson.description);
+    info_stats->setText(drill.beginner && drill.next
+                            ? fill(_("Touche suivante : {key}"),
+                                   {{QStringLiteral("key"), QString::fromStdU32String(std::u32string(1, *drill.next))}})
+                            : QString());
+    practice->load_lesson(drill.lesson);
     practice->input_entry->setFocus(Qt::OtherFocusReason);
 }
 
