@@ -106,7 +106,7 @@ Drill make_drill(const KeyStore* store, int user_id, const QString& layout, cons
         drill.keys = p.keys;
         drill.next = p.next;
         drill.lesson.text = build_key_set_drill(*words, p.keys, random);
-        drill.lesson.description = fill(_("Débutant : {keys} — une touche de plus à {cpm} CPM et {acc} % de précision"),
+        drill.lesson.description = fill(_("Débutant : {keys} — une touche de plus dès {cpm} CPM et une précision de {acc} %"),
                                         {{QStringLiteral("keys"), keys_text(p.keys)},
                                          {QStringLiteral("cpm"), targets.cpm},
                                          {QStringLiteral("acc"), targets.accuracy}});
