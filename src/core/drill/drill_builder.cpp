@@ -183,11 +183,11 @@ QString build_key_set_drill(const DrillWords& words, const std::u32string& keys,
 
     QString text;
     qint64 text_length = 0;
-    const bool enough_words = int(fitting.size()) >= MIN_FITTING_WORDS;
-    bool word_turn = !fitting.empty();
+    // A handful of fitting words would come back every other piece: groups then do better.
+    const bool words_only = int(fitting.size()) >= MIN_FITTING_WORDS;
     while (text_length < length) {
         std::u32string piece;
-        if (word_turn && !fitting.empty()) {
+        if (words_only) {
             // The word, among a few drawn, that has the key typed least so far.
             const char32_t want = least_used();
             std::size_t pick = fitting[random.index(fitting.size())];
@@ -202,8 +202,6 @@ QString build_key_set_drill(const DrillWords& words, const std::u32string& keys,
             random.shuffle(g);
             piece.assign(g.begin(), g.end());
         }
-        if (!enough_words)
-            word_turn = !word_turn && !fitting.empty();
         for (const char32_t c : piece)
             ++counts[c];
         append(text, text_length, QString::fromStdU32String(piece), qint64(piece.size()));

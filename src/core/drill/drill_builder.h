@@ -48,8 +48,8 @@ QString build_weak_key_drill(const DrillWords& words, const std::u32string& weak
                              const QStringList& weak_sequences, Random& random, int length = DRILL_LENGTH);
 
 // Words of `words` typed with `keys` only (lower case), each key coming about equally often, about
-// `length` characters. While too few words fit the keys (a home row without vowels), groups of two
-// to five of the keys stand in for the missing words.
+// `length` characters. When too few words fit the keys (a home row without vowels), groups of two
+// to five of the keys, each beginning with the key typed least so far, take their place.
 QString build_key_set_drill(const DrillWords& words, const std::u32string& keys, Random& random,
                             int length = DRILL_LENGTH);
 

@@ -30,6 +30,9 @@ public:
     FlatButton* free_button = nullptr;
     FlatButton* drill_button = nullptr;  // the targeted drill, on the lessons page
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);
     QWidget* _build_row(const QString& name, const QStringList& cells, const QFont& font, const QColor& fg,
@@ -39,6 +42,7 @@ private:
 
     AppContext* _app;
     QVBoxLayout* _recent_box = nullptr;
+    QWidget* _buttons_holder = nullptr;
 };
 
 } // namespace clavora
