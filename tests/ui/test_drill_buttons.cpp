@@ -127,6 +127,14 @@ private slots:
         // A new click builds a new drill.
         click(lessons->drill_btn);
         QVERIFY(practice->engine().text() != text);
+
+        // Launching the selected lesson again describes that lesson, not the drill.
+        if (lessons->list_folded())
+            click(lessons->unfold_btn);
+        click(lessons->launch_btn);
+        QCOMPARE(practice->lesson->filename, QStringLiteral("01_rangee_base_index.txt"));
+        QCOMPARE(lessons->info_name->text(), QStringLiteral("Rangée de base : index"));
+        QCOMPARE(lessons->info_stats->text(), QStringLiteral("125 caractères • Jamais joué"));
         QVERIFY(prompts.shown.isEmpty());
     }
 

@@ -391,6 +391,7 @@ void LessonSelector::_select_current(bool read_progress)
 
 void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
 {
+    _info_shows_drill = false;
     info_name->setText(lesson.name);
     info_desc->setText(lesson.description);
     std::optional<LessonProgress> record;
@@ -462,6 +463,9 @@ void LessonSelector::_launch_selected()
 {
     if (!selected_lesson)
         return;
+    // The info panel went on describing the drill; it describes the lesson launched again.
+    if (_info_shows_drill)
+        _fill_info(*selected_lesson, true);
     practice->load_lesson(*selected_lesson);
     practice->input_entry->setFocus(Qt::OtherFocusReason);
 }
@@ -478,6 +482,7 @@ void LessonSelector::start_drill()
                             ? fill(_("Touche suivante : {key}"),
                                    {{QStringLiteral("key"), QString::fromStdU32String(std::u32string(1, *drill.next))}})
                             : QString());
+    _info_shows_drill = true;
     practice->load_lesson(drill.lesson);
     practice->input_entry->setFocus(Qt::OtherFocusReason);
 }

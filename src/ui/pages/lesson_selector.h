@@ -96,6 +96,7 @@ private:
     bool _panel_hidden = false;  // full-screen practice
     bool _fold_wanted = false;   // an exercise was started and the learner has not unfolded the list since
     bool _folded = false;
+    bool _info_shows_drill = false;  // the info panel describes the drill, not the selected lesson
 };
 
 } // namespace clavora
