@@ -234,7 +234,9 @@ private slots:
         const Drill drill = make_drill(nullptr, 1, QStringLiteral("AZERTY"), QStringLiteral("fr"),
                                        ProgressionTargets{100, 95}, random, dir.path());
         QVERIFY(drill.beginner);
-        QCOMPARE(drill.keys, std::u32string(U"qsdfghjklmù"));
+        // ù is on the home row but rare in French: it comes later, among the other keys.
+        QCOMPARE(drill.keys, std::u32string(U"qsdfghjklm"));
+        QVERIFY(drill.next && *drill.next == U'e');
         for (const char32_t c : drill.lesson.text.toStdU32String())
             QVERIFY2(c == U' ' || drill.keys.find(c) != std::u32string::npos, qPrintable(drill.lesson.text));
         for (const char32_t k : drill.keys)

@@ -100,9 +100,9 @@ Drill make_drill(const KeyStore* store, int user_id, const QString& layout, cons
     drill.beginner = too_few_figures(figures);
     if (drill.beginner) {
         const DrawnKeyboard board = drawn_keyboard(layout);
-        const std::u32string home = home_row_letters(board);
-        const std::u32string order = progression_order(board, [&](char32_t c) { return words->frequency(c); });
-        const Progression p = progression_keys(order, int(home.size()), figures, targets);
+        int start = 0;
+        const std::u32string order = progression_order(board, [&](char32_t c) { return words->frequency(c); }, &start);
+        const Progression p = progression_keys(order, start, figures, targets);
         drill.keys = p.keys;
         drill.next = p.next;
         drill.lesson.text = build_key_set_drill(*words, p.keys, random);

@@ -44,11 +44,14 @@ bool too_few_figures(const QList<KeyStore::Figures>& keys);
 
 // The letters of the layout's home row, from left to right, in lower case.
 std::u32string home_row_letters(const DrawnKeyboard& board);
-// The layout's letters in the order the progression adds them: the home row first, then the
-// others by how often they come in `frequency` (the most common first), ties from the keyboard's
-// top left.
+// A letter rarer than this share of plain text (AZERTY's ù in French) waits for its turn among
+// the other keys instead of filling a beginner's first drills.
+inline constexpr double RARE_LETTER_SHARE = 0.0002;
+// The layout's letters in the order the progression adds them: the home row's common letters
+// first, then the others by how often they come in `frequency` (the most common first), ties
+// from the keyboard's top left. `start` gets how many of them the home row gave.
 template <class Frequency>
-std::u32string progression_order(const DrawnKeyboard& board, Frequency frequency);
+std::u32string progression_order(const DrawnKeyboard& board, Frequency frequency, int* start = nullptr);
 
 // Whether a key's figures meet the targets: enough typings, accuracy and speed (characters per
 // minute from the mean time between keys) at least the targets.
@@ -65,10 +68,14 @@ Progression progression_keys(const std::u32string& order, int start, const QList
                              const ProgressionTargets& targets);
 
 template <class Frequency>
-std::u32string progression_order(const DrawnKeyboard& board, Frequency frequency)
+std::u32string progression_order(const DrawnKeyboard& board, Frequency frequency, int* start)
 {
-    std::u32string order = home_row_letters(board);
+    std::u32string order;
     std::u32string others;
+    for (const char32_t c : home_row_letters(board))
+        (frequency(c) >= RARE_LETTER_SHARE ? order : others) += c;
+    if (start)
+        *start = int(order.size());
     for (const DrawnRow& row : board.rows)
         for (const DrawnKey& key : row.keys) {
             const std::u32string label = key.label.toLower().toStdU32String();
