@@ -212,6 +212,16 @@ private slots:
             _check(p, QStringLiteral("lessons-unfolded"), lessons->practice, false);
             click(lessons->launch_btn);
         }
+        // The targeted drill from the list's button, its description in the info panel.
+        if (lessons->list_folded())
+            click(lessons->unfold_btn);
+        click(lessons->drill_btn);
+        _check(p, QStringLiteral("lessons-drill"), lessons->practice, true);
+        if (lessons->list_folded()) {
+            click(lessons->unfold_btn);
+            _check(p, QStringLiteral("lessons-drill-unfolded"), lessons->practice, false);
+        }
+        click(lessons->launch_btn);
         type_text(lessons->practice->input_entry, lessons->practice->engine().text_qstring().left(3));
         _check(p, QStringLiteral("lessons-typing"), lessons->practice, true);
         click(lessons->practice->fs_btn);

@@ -32,6 +32,8 @@ public:
     virtual void fullscreen_changed() {}
     // The practice widget the page shows or embeds, if any (a PracticeFrame).
     virtual QWidget* practice_widget() { return nullptr; }
+    // A page that offers the targeted drill builds a fresh one and starts it.
+    virtual void start_drill() {}
 };
 
 // The interface every page and dialog reaches shared state through. The main window implements

@@ -5,15 +5,30 @@
 #include "core/text_format.h"
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/shell_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace clavora {
+
+namespace {
+
+// The drill is typed in the lessons page's practice widget: that page builds and starts it.
+void start_drill_on_lessons_page(AppContext* app)
+{
+    app->show_page(QStringLiteral("lessons"));
+    if (auto* page = dynamic_cast<PageHooks*>(app->pages.value(QStringLiteral("lessons"))))
+        page->start_drill();
+}
+
+} // namespace
 
 namespace {
 
@@ -81,13 +96,25 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
                                         .font = shell_font(family, 13),
                                         .padx = 20,
                                         .pady = 12});
-    auto* buttons = new QHBoxLayout;
+    drill_button = new FlatButton(this, {.text = QStringLiteral("🎯  ") + _("Exercice ciblé"),
+                                         .command = [app] { start_drill_on_lessons_page(app); },
+                                         .bg = app->color(QStringLiteral("surface2")),
+                                         .fg = text,
+                                         .activebackground = app->color(QStringLiteral("surface")),
+                                         .font = shell_font(family, 12),
+                                         .padx = 14,
+                                         .pady = 13});
+    drill_button->setToolTip(_("Un exercice de mots sur vos touches les plus faibles"));
+    drill_button->setAccessibleName(_("Exercice ciblé"));
+    // Three buttons side by side are wider than a small screen leaves the page in some
+    // languages: the row wraps there instead of widening the window.
+    _buttons_holder = new QWidget(this);
+    auto* buttons = new FlowLayout(_buttons_holder, 10, 10);
     buttons->setContentsMargins(35, 20, 40, 20);
-    buttons->setSpacing(10);
     buttons->addWidget(lessons_button);
     buttons->addWidget(free_button);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    buttons->addWidget(drill_button);
+    column->addWidget(_buttons_holder);
 
     auto* recent_title = make_label(this, _("Dernières sessions"), shell_font(family, 14, true), text, bg);
     recent_title->setContentsMargins(40, 20, 40, 5);
@@ -102,6 +129,22 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     recent_pad->addWidget(recent_frame);
     column->addLayout(recent_pad);
     column->addStretch(1);
+}
+
+void HomePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A wrapped button row takes the room of its outer paddings, so the page keeps its height.
+    QLayout* row = _buttons_holder->layout();
+    const QMargins m = row->contentsMargins();
+    int line = 0;
+    for (const QWidget* b : {static_cast<QWidget*>(lessons_button), static_cast<QWidget*>(free_button),
+                             static_cast<QWidget*>(drill_button)})
+        line = std::max(line, b->sizeHint().height());
+    const bool wrapped = row->heightForWidth(width()) - m.top() - m.bottom() > line;
+    const int pady = wrapped ? 8 : 20;
+    if (row->contentsMargins().top() != pady)
+        row->setContentsMargins(35, pady, 40, pady);
 }
 
 QWidget* HomePage::_build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption)

@@ -28,6 +28,10 @@ public:
     QWidget* recent_frame = nullptr;
     FlatButton* lessons_button = nullptr;
     FlatButton* free_button = nullptr;
+    FlatButton* drill_button = nullptr;  // the targeted drill, on the lessons page
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);
@@ -38,6 +42,7 @@ private:
 
     AppContext* _app;
     QVBoxLayout* _recent_box = nullptr;
+    QWidget* _buttons_holder = nullptr;
 };
 
 } // namespace clavora

@@ -1,5 +1,8 @@
 #include "ui/pages/lesson_selector.h"
 
+#include "core/drill/drill.h"
+#include "core/random.h"
+
 #include "core/store/database.h"
 #include "core/i18n.h"
 #include "ui/common/database_action.h"
@@ -7,6 +10,7 @@
 #include "ui/common/flat_button.h"
 #include "ui/pages/icon_column_delegate.h"
 #include "ui/practice/practice_frame.h"
+#include "ui/practice/virtual_keyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -207,6 +211,17 @@ QFrame* LessonSelector::_build_list_panel()
                                           .pady = 8});
     layout->addWidget(padded(pane, launch_btn, 10, 4));
 
+    drill_btn = new FlatButton(nullptr, {.text = QStringLiteral("🎯  ") + _("Exercice ciblé"),
+                                         .command = [this] { start_drill(); },
+                                         .bg = surface2,
+                                         .fg = text,
+                                         .font = font_of(app, 11),
+                                         .padx = 10,
+                                         .pady = 6});
+    drill_btn->setToolTip(_("Un exercice de mots sur vos touches les plus faibles"));
+    drill_btn->setAccessibleName(_("Exercice ciblé"));
+    layout->addWidget(padded(pane, drill_btn, 10, 4));
+
     cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _("Cascade"),
                                            .command = [this] { _send_to_cascade(); },
                                            .bg = surface2,
@@ -378,6 +393,7 @@ void LessonSelector::_select_current(bool read_progress)
 
 void LessonSelector::_fill_info(const Lesson& lesson, bool read_progress)
 {
+    _info_shows_drill = false;
     info_name->setText(lesson.name);
     info_desc->setText(lesson.description);
     std::optional<LessonProgress> record;
@@ -449,7 +465,27 @@ void LessonSelector::_launch_selected()
 {
     if (!selected_lesson)
         return;
+    // The info panel went on describing the drill; it describes the lesson launched again.
+    if (_info_shows_drill)
+        _fill_info(*selected_lesson, true);
     practice->load_lesson(*selected_lesson);
+    practice->input_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void LessonSelector::start_drill()
+{
+    // The practice widget records key figures under its keyboard's layout: the drill reads them
+    // under the same name.
+    const Drill drill = make_drill(app->keystats, app->db ? app->db->current_user_id() : 1, practice->vkb->layout_name,
+                                   current_language(), progression_targets(app->config_mgr), system_random());
+    info_name->setText(drill.lesson.name);
+    info_desc->setText(drill.lesson.description);
+    info_stats->setText(drill.beginner && drill.next
+                            ? fill(_("Touche suivante : {key}"),
+                                   {{QStringLiteral("key"), QString::fromStdU32String(std::u32string(1, *drill.next))}})
+                            : QString());
+    _info_shows_drill = true;
+    practice->load_lesson(drill.lesson);
     practice->input_entry->setFocus(Qt::OtherFocusReason);
 }
 

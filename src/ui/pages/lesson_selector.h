@@ -39,6 +39,9 @@ public:
     // Full-screen practice mode changed; the practice widget's button follows it.
     void fullscreen_changed() override;
     QWidget* practice_widget() override;
+    // Builds a fresh drill on the active profile's weakest keys (or the beginner's keys) for the
+    // practice widget's layout, and starts it in the practice widget.
+    void start_drill() override;
 
     // Row icon for a lesson from its progress record, if any: ✅ completed, ▶ played, ○ never.
     static QString progress_icon(const std::optional<LessonProgress>& progress);
@@ -55,6 +58,7 @@ public:
     QLabel* info_stats = nullptr;
     FlatButton* launch_btn = nullptr;
     FlatButton* cascade_btn = nullptr;
+    FlatButton* drill_btn = nullptr;
     PracticeFrame* practice = nullptr;
     // On a screen too narrow for the list and a legible keyboard side by side, the list folds
     // into this strip while a lesson is typed; its button unfolds it.
@@ -92,6 +96,7 @@ private:
     bool _panel_hidden = false;  // full-screen practice
     bool _fold_wanted = false;   // an exercise was started and the learner has not unfolded the list since
     bool _folded = false;
+    bool _info_shows_drill = false;  // the info panel describes the drill, not the selected lesson
 };
 
 } // namespace clavora

@@ -142,6 +142,7 @@ SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), 
     _build_font(layout);
     _build_options(layout);
     _build_exercise(layout);
+    _build_drill(layout);
     _build_congrats(layout);
     _build_data(layout);
     _build_import(layout);

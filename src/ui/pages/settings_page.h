@@ -60,6 +60,9 @@ public:
     QComboBox* language_var = nullptr;
     QComboBox* font_var = nullptr;
     QSpinBox* fontsize_var = nullptr;
+    // The targets of the beginner's drill (config keys drill_target_cpm, drill_target_accuracy).
+    QSpinBox* drill_cpm_var = nullptr;
+    QSpinBox* drill_accuracy_var = nullptr;
     FlatButton* apply_font_btn = nullptr;
     QCheckBox* sound_var = nullptr;
     QCheckBox* vkb_var = nullptr;
@@ -103,6 +106,7 @@ private:
     void _build_font(QVBoxLayout* column_layout);
     void _build_options(QVBoxLayout* column_layout);
     void _build_exercise(QVBoxLayout* column_layout);
+    void _build_drill(QVBoxLayout* column_layout);
     void _build_congrats(QVBoxLayout* column_layout);
     void _build_data(QVBoxLayout* column_layout);
     void _build_import(QVBoxLayout* column_layout);
