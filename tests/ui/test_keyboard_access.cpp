@@ -43,7 +43,8 @@ struct Program {
     Program()
     {
         app = std::make_unique<ClavoraApp>(&prompts, &clock);
-        app->resize(1366, 768);
+        // CLAVORA_PICTURES=<folder> keeps pictures of the road on a small screen to look at.
+        app->resize(qEnvironmentVariableIsSet("CLAVORA_PICTURES") ? QSize(1024, 600) : QSize(1366, 768));
         app->show();
         app->activateWindow();
         if (!QTest::qWaitForWindowActive(app.get()))
@@ -53,6 +54,13 @@ struct Program {
     }
 
     QWidget* focus() const { return QApplication::focusWidget(); }
+
+    void picture(const char* name) const
+    {
+        const QString folder = qEnvironmentVariable("CLAVORA_PICTURES");
+        if (!folder.isEmpty())
+            app->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
     QWidget* page() const { return app->pages.value(*app->current_page); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -203,6 +211,7 @@ private slots:
         auto* lessons = qobject_cast<LessonSelector*>(p.page());
         QVERIFY(lessons);
         QVERIFY(p.tab_to([&](QWidget* w) { return w == lessons->listbox; }, &faults));
+        p.picture("focus-lesson-list");
         p.key(Qt::Key_Home);
         p.key(Qt::Key_Down);
         QCOMPARE(lessons->listbox->currentRow(), 1);
@@ -252,6 +261,7 @@ private slots:
         // Retry from the result's own button.
         p.key(Qt::Key_F6);
         QVERIFY(p.tab_to([&](QWidget* w) { return w == result->buttons.value(0); }, &faults));
+        p.picture("focus-result-retry");
         p.key(Qt::Key_Space);
         QVERIFY(!practice->engine().finished());
         QCOMPARE(practice->engine().current_pos(), 0);
@@ -266,6 +276,7 @@ private slots:
         auto* settings = qobject_cast<SettingsPage*>(p.page());
         QVERIFY(settings);
         QVERIFY(p.tab_to([&](QWidget* w) { return w == settings->language_var; }, &faults));
+        p.picture("focus-language");
         const QString before = p.app->config_mgr->get(keys::language);
         const int shown = settings->language_var->currentIndex();
         p.key(shown + 1 < settings->language_var->count() ? Qt::Key_Down : Qt::Key_Up);
@@ -299,6 +310,7 @@ private slots:
         QVERIFY(game->level_var != level);
         QCOMPARE(game->level_var, game->level_buttons->id(qobject_cast<QAbstractButton*>(p.focus())));
         QVERIFY(p.tab_to([&](QWidget* w) { return w == game->launch_btn; }, &faults));
+        p.picture("focus-game-start");
         p.key(Qt::Key_Space);
         QVERIFY(game->model().running());
         QTRY_COMPARE(p.focus(), static_cast<QWidget*>(game->entry));

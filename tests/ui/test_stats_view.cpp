@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <QAccessible>
+
 using namespace clavora;
 using namespace clavora::test;
 
@@ -238,6 +240,49 @@ private slots:
         QCOMPARE(rows[0], (QStringList{date_at(59), "Une leçon au nom très…", "160", "95.0%", "1", "1m"}));
         QCOMPARE(rows[1], (QStringList{date_at(58), "Leçon 59", "159", "95.0%", "1", "1m"}));
         QCOMPARE(rows[19], (QStringList{date_at(40), "Leçon 41", "141", "95.0%", "1", "1m"}));
+    }
+
+    // A screen reader reads the drawn table as rows and columns under their headings, the newest
+    // session first, every cell as the picture shows it; each chart as its points in words.
+    void the_table_and_charts_read_for_a_screen_reader()
+    {
+        Page p;
+        p.session(QStringLiteral("Base"), 150, 92.5, 30);
+        p.session(QStringLiteral("Une leçon au nom vraiment très long"), 210, 97.0, 40);
+        p.session(QStringLiteral("Haut"), 180, 95.0, 35);
+        p.refresh();
+        QWidget* table = p.content()->findChild<QWidget*>(QStringLiteral("sessions_table"));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Table);
+        QAccessibleTableInterface* grid = iface->tableInterface();
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->columnCount(), 6);
+        const QList<QStringList> shown = table_texts(p.content());  // heading row first
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(grid->columnDescription(c), shown[0][c]);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 6; ++c) {
+                QAccessibleInterface* cell = grid->cellAt(r, c);
+                QVERIFY(cell);
+                QCOMPARE(cell->role(), QAccessible::Cell);
+                QCOMPARE(cell->text(QAccessible::Name), shown[r + 1][c]);
+                QAccessibleTableCellInterface* place = cell->tableCellInterface();
+                QCOMPARE(place->rowIndex(), r);
+                QCOMPARE(place->columnHeaderCells().value(0)->text(QAccessible::Name), shown[0][c]);
+            }
+        QCOMPARE(grid->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Haut"));
+
+        QAccessibleInterface* speed = QAccessible::queryAccessibleInterface(p.chart(QStringLiteral("cpm")));
+        QCOMPARE(speed->role(), QAccessible::Chart);
+        QVERIFY(!speed->text(QAccessible::Name).isEmpty());
+        QCOMPARE(speed->text(QAccessible::Description),
+                 QStringLiteral("3 sessions du 2026-03-14 au 2026-03-14 : première 150, dernière 180, meilleure 210, "
+                                "moyenne 180"));
+        QAccessibleInterface* accuracy = QAccessible::queryAccessibleInterface(p.chart(QStringLiteral("accuracy")));
+        QVERIFY2(accuracy->text(QAccessible::Description).contains(QStringLiteral("meilleure 97.0 %, moyenne 94.8 %")),
+                 qPrintable(accuracy->text(QAccessible::Description)));
     }
 
     void a_shortened_lesson_name_shows_whole_in_its_tooltip()

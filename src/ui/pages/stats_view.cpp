@@ -4,10 +4,12 @@
 #include "core/keyboard/layout_setting.h"
 #include "core/keystats/key_store.h"
 #include "core/stats/chart_geometry.h"
+#include "core/stats/chart_summary.h"
 #include "core/stats/session_table.h"
 #include "core/store/database.h"
 #include "core/store/profile_names.h"
 #include "core/text_format.h"
+#include "ui/common/accessible_roles.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/prompts.h"
@@ -453,8 +455,14 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
     data.warning = palette_color(_app, QStringLiteral("warning"));
     data.font_family = _app->current_font;
 
+    // Read out as a summary of its points: a screen reader cannot see the line.
+    const QString summary = chart_summary(data.values, data.dates, value_key == QLatin1String("accuracy") ? 1 : 0,
+                                          value_key == QLatin1String("accuracy") ? QStringLiteral(" %") : QString());
     auto* chart = new SessionChartWidget(std::move(data));
     chart->setObjectName(value_key + QStringLiteral("_chart"));
+    set_accessible_role(chart, QAccessible::Chart);
+    chart->setAccessibleName(title_text.mid(title_text.indexOf(QLatin1Char(' ')) + 1).trimmed());
+    chart->setAccessibleDescription(summary);
     chart->set_background(_app->color(QStringLiteral("surface")));
     column->addWidget(padded(_content, chart, 40, 5, 40, 5));
 }
@@ -488,6 +496,10 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
 
     auto* table = new SessionTableWidget(std::move(laid_out.tips));
     table->setObjectName(QStringLiteral("sessions_table"));
+    table->setAccessibleName(_("Dernières sessions"));
+    table->cells.header = header;
+    for (auto it = sessions.crbegin(); it != sessions.crend(); ++it)
+        table->cells.rows.append(session_table_cells(*it));
     table->setFixedSize(static_cast<int>(std::ceil(laid_out.width)), static_cast<int>(std::ceil(laid_out.height)));
     table->set_background(_app->color(QStringLiteral("surface")));
     table->set_list(std::move(laid_out.list));

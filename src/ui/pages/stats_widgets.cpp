@@ -43,6 +43,7 @@ void SessionChartWidget::_draw()
 SessionTableWidget::SessionTableWidget(std::vector<SessionTableTip> tips, QWidget* parent)
     : DisplayListWidget(parent), _tips(std::move(tips))
 {
+    make_accessible_table(this, &cells);
 }
 
 QString SessionTableWidget::tip_at(QPoint pos) const

@@ -3,6 +3,7 @@
 #include "core/stats/chart_geometry.h"
 #include "core/stats/session_table.h"
 #include "ui/common/display_list_painter.h"
+#include "ui/pages/stats_table_accessible.h"
 
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
 
     // The whole name behind the cell under `pos`, or an empty text.
     QString tip_at(QPoint pos) const;
+
+    // What each cell says, newest session first: a screen reader reads the picture as a table.
+    TableCells cells;
 
 protected:
     bool event(QEvent* event) override;
