@@ -7,6 +7,7 @@
 #include "database_fixture.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <csignal>
@@ -308,50 +309,64 @@ private slots:
         Home h;
         { KeyStore create(h.dir, h.clock); }
         constexpr int LENGTH = 20000;
-        int fds[2];
-        QCOMPARE(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            KeyStore store(h.dir, h.clock);
-            const KeyStrokes strokes = typed(QString(LENGTH, u'k'), 120, "k");
-            for (int written = 1;; ++written) {
-                store.record(1, "AZERTY", strokes);
-                if (::write(fds[1], &written, sizeof written) != sizeof written)
-                    ::_exit(1);
-            }
-        }
-        QVERIFY(pid > 0);
-        ::close(fds[1]);
-        int committed = 0;
-        int n = 0;
-        while (committed < 3 && ::read(fds[0], &n, sizeof n) == sizeof n)
-            committed = n;
-        // Some way into the next write.
-        QTest::qWait(15);
-        ::kill(pid, SIGKILL);
-        while (::read(fds[0], &n, sizeof n) == sizeof n)
-            committed = n;
-        ::close(fds[0]);
-        int status = 0;
-        QCOMPARE(::waitpid(pid, &status, 0), pid);
-        QVERIFY(WIFSIGNALED(status));
         const QString path = key_store_path(h);
-        // The journal of an unfinished transaction: the kill did land in the middle of a write.
-        QVERIFY(QFile::exists(path + "-journal"));
+        // How long a write takes depends on the machine (and on sanitizers): rounds go on, each
+        // killing a little later into the writes, until kills have landed in the middle of one.
+        int landed = 0;
+        for (int round = 0; round < 60 && landed < 2; ++round) {
+            const int before = values(path, "SELECT COUNT(*) AS v FROM exercises").at(0).toInt();
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                KeyStore store(h.dir, h.clock);
+                const KeyStrokes strokes = typed(QString(LENGTH, u'k'), 120, "k");
+                for (int written = 1;; ++written) {
+                    store.record(1, "AZERTY", strokes);
+                    if (::write(fds[1], &written, sizeof written) != sizeof written)
+                        ::_exit(1);
+                }
+            }
+            QVERIFY(pid > 0);
+            ::close(fds[1]);
+            int committed = 0;
+            int n = 0;
+            // Two writes tell how long one takes here; the kill comes at a different point of the
+            // next one each round.
+            QElapsedTimer period;
+            if (::read(fds[0], &n, sizeof n) == sizeof n)
+                committed = n;
+            period.start();
+            if (::read(fds[0], &n, sizeof n) == sizeof n)
+                committed = n;
+            const qint64 one_write = std::max<qint64>(1, period.elapsed());
+            QTest::qWait(int(one_write * (round % 10 + 1) / 11));
+            ::kill(pid, SIGKILL);
+            while (::read(fds[0], &n, sizeof n) == sizeof n)
+                committed = n;
+            ::close(fds[0]);
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFSIGNALED(status));
+            // The journal of an unfinished transaction: this kill landed in the middle of a write.
+            if (QFile::exists(path + "-journal"))
+                ++landed;
 
-        KeyStore store(h.dir, h.clock);
-        QVERIFY(store.set_aside_path().isEmpty());
-        const int exercises = values(path, "SELECT COUNT(*) AS v FROM exercises").at(0).toInt();
-        QVERIFY2(exercises == committed || exercises == committed + 1,
-                 qPrintable(QStringLiteral("%1 exercises, %2 reported").arg(exercises).arg(committed)));
-        QCOMPARE(values(path, "SELECT COUNT(*) AS v FROM strokes").at(0).toInt(), exercises * LENGTH);
-        const auto keys = store.keys(1, QStringLiteral("AZERTY"));
-        QCOMPARE(keys.size(), 1);
-        QCOMPARE(keys[0].count, exercises * LENGTH);
-        QCOMPARE(keys[0].misses, exercises * LENGTH);
-        QCOMPARE(keys[0].timed, exercises * (LENGTH - 1));
-        QCOMPARE(keys[0].median_ms, std::optional<int>(120));
+            KeyStore store(h.dir, h.clock);
+            QVERIFY(store.set_aside_path().isEmpty());
+            const int exercises = values(path, "SELECT COUNT(*) AS v FROM exercises").at(0).toInt();
+            QVERIFY2(exercises == before + committed || exercises == before + committed + 1,
+                     qPrintable(QStringLiteral("%1 exercises, %2 before, %3 reported").arg(exercises).arg(before).arg(committed)));
+            QCOMPARE(values(path, "SELECT COUNT(*) AS v FROM strokes").at(0).toInt(), exercises * LENGTH);
+            const auto keys = store.keys(1, QStringLiteral("AZERTY"));
+            QCOMPARE(keys.size(), 1);
+            QCOMPARE(keys[0].count, exercises * LENGTH);
+            QCOMPARE(keys[0].misses, exercises * LENGTH);
+            QCOMPARE(keys[0].timed, exercises * (LENGTH - 1));
+            QCOMPARE(keys[0].median_ms, std::optional<int>(120));
+        }
+        QVERIFY2(landed > 0, "no kill landed in the middle of a write");
     }
 };
 
