@@ -8,13 +8,14 @@ namespace clavora {
 
 QMap<QString, QString> high_contrast_colors()
 {
-    // Pure black and white, and colours bright enough on black. The green of the buttons and the
-    // red of the erase buttons carry white text, so they stay dark enough for it.
+    // Pure black under every text, and colours bright enough on it. The green and the red carry
+    // white text on buttons and are text themselves on black (the selected page, the figures, a
+    // missed count): only a narrow band of brightness serves both, and only on pure black.
     return {
         {QStringLiteral("bg"), QStringLiteral("#000000")},
-        {QStringLiteral("surface"), QStringLiteral("#101010")},
-        {QStringLiteral("surface2"), QStringLiteral("#262626")},
-        {QStringLiteral("accent"), QStringLiteral("#00702a")},
+        {QStringLiteral("surface"), QStringLiteral("#000000")},
+        {QStringLiteral("surface2"), QStringLiteral("#000000")},
+        {QStringLiteral("accent"), QStringLiteral("#00892b")},
         {QStringLiteral("accent2"), QStringLiteral("#66e0ff")},
         {QStringLiteral("text"), QStringLiteral("#ffffff")},
         {QStringLiteral("text_dim"), QStringLiteral("#e0e0e0")},
@@ -77,6 +78,10 @@ const QList<DrawnPair>& drawn_pairs()
         {"text_dim", "key_normal", false, "key labels on the heatmap"},
         {"accent2", "bg", false, "figures and links"},
         {"accent2", "surface", false, "figures on cards"},
+        {"accent", "surface2", false, "selected page in the sidebar"},
+        {"accent", "surface", true, "figures over the practice text"},
+        {"accent", "bg", false, "font size between its buttons"},
+        {"error", "surface", false, "missed words in Cascade"},
         {"success", "surface", false, "good results"},
         {"warning", "surface", false, "keyboard layout warning"},
         {"warning", "bg", false, "key guidance under the text"},
