@@ -86,8 +86,12 @@ const QList<DrawnPair>& drawn_pairs()
         {"warning", "surface", false, "keyboard layout warning"},
         {"warning", "bg", false, "key guidance under the text"},
         {"error", "bg", false, "GIF error in the reward overlay"},
-        {"white", "accent", false, "green buttons"},
-        {"white", "error", false, "erase buttons"},
+        {"white", "accent", false, "green buttons, a key held down"},
+        {"white", "error", false, "erase buttons, a key struck wrong"},
+        {"key_ink", "success", false, "a key struck right"},
+        {"bg", "success", false, "heatmap key with few errors"},
+        {"bg", "warning", false, "heatmap key between the two"},
+        {"bg", "error", false, "heatmap key with many errors"},
         {"exercise_text", "exercise_bg", false, "typed text"},
         {"exercise_correct", "exercise_bg", false, "correct characters"},
         {"exercise_wrong", "exercise_bg", false, "wrong characters"},
@@ -102,6 +106,8 @@ QColor look_color(const QString& name, const QMap<QString, QString>& palette,
 {
     if (name == QLatin1String("white"))
         return QColor(Qt::white);
+    if (name == QLatin1String("key_ink"))
+        return QColor(0x1a, 0x1a, 0x2e);
     if (palette.contains(name))
         return QColor(palette.value(name));
     return QColor(exercise.value(name));

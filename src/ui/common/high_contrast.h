@@ -25,7 +25,8 @@ bool high_contrast_on(const AppContext* app);
 bool reduce_motion_on(const AppContext* app);
 
 // A text colour drawn on a background somewhere in the window. Names are palette names,
-// exercise config key names, or "white" for the fixed white of the buttons.
+// exercise config key names, "white" for the fixed white of the buttons, or "key_ink" for the
+// fixed dark ink of a key struck right on the on-screen keyboard.
 struct DrawnPair {
     const char* text;
     const char* background;
