@@ -166,31 +166,41 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
-        QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560) << "fr";
-        QTest::newRow("1024x600") << QSize(1024, 600) << "fr";
-        QTest::newRow("1280x720") << QSize(1280, 720) << "fr";
-        QTest::newRow("1366x768") << QSize(1366, 768) << "fr";
-        QTest::newRow("1920x1080") << QSize(1920, 1080) << "fr";
+        // A config.json in place at start-up, for the high-contrast look.
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("1000x560, a 1024x600 screen less a panel") << QSize(1000, 560) << "fr" << QByteArray();
+        QTest::newRow("1024x600") << QSize(1024, 600) << "fr" << QByteArray();
+        QTest::newRow("1280x720") << QSize(1280, 720) << "fr" << QByteArray();
+        QTest::newRow("1366x768") << QSize(1366, 768) << "fr" << QByteArray();
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << "fr" << QByteArray();
         // Translations are longer or shorter than French; the smallest screen shows what is cut.
         for (const LanguageText& language : LANGUAGES)
             if (QLatin1String(language.code) != QLatin1String("fr"))
-                QTest::addRow("1000x560 %s", language.code) << QSize(1000, 560) << QString::fromLatin1(language.code);
-        QTest::newRow("1920x1080 en") << QSize(1920, 1080) << "en";
-        QTest::newRow("1920x1080 de") << QSize(1920, 1080) << "de";
+                QTest::addRow("1000x560 %s", language.code) << QSize(1000, 560) << QString::fromLatin1(language.code) << QByteArray();
+        QTest::newRow("1920x1080 en") << QSize(1920, 1080) << "en" << QByteArray();
+        QTest::newRow("1920x1080 de") << QSize(1920, 1080) << "de" << QByteArray();
+        // Its colours leave the sizes alone, but every page is rebuilt in them.
+        const QByteArray high = R"({"high_contrast": true})";
+        for (const char* language : {"fr", "de"}) {
+            QTest::addRow("1024x600 %s high contrast", language) << QSize(1024, 600) << language << high;
+            QTest::addRow("1920x1080 %s high contrast", language) << QSize(1920, 1080) << language << high;
+        }
     }
 
     void every_page_fits_the_screen()
     {
         QFETCH(QSize, size);
         QFETCH(QString, language);
+        QFETCH(QByteArray, settings);
         _size = size;
         _problems.clear();
         _translations.clear();
-        _language = language;
+        _language = settings.isEmpty() ? language : language + QStringLiteral("-hc");
         QVERIFY2(QFileInfo::exists(catalogue_source(language)), qPrintable(catalogue_source(language)));
         _translations = translations_of(language);
         const SystemLanguage installed(language);
-        Program p;
+        Program p(settings);
+        QVERIFY(p.config_written);
         if (language != QLatin1String("fr"))
             QCOMPARE(_("Réglages"), _translations.value(QStringLiteral("Réglages")));
         const QSize min = p.app.minimumSizeHint();

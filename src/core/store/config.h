@@ -73,6 +73,11 @@ inline constexpr ConfigKey<QString> congrats_anim{"congrats_anim", "Feu d'artifi
 inline constexpr ConfigKey<QString> custom_anim_dir{"custom_anim_dir", "", false};
 inline constexpr ConfigKey<bool> show_spaces{"show_spaces", false, false};
 inline constexpr ConfigKey<bool> key_guidance{"key_guidance", true, false};
+// The high-contrast look replaces the palette and the exercise colours while on; the learner's
+// own exercise colours stay stored underneath.
+inline constexpr ConfigKey<bool> high_contrast{"high_contrast", false, false};
+// Reward overlay still, no catch effects in Cascade, no fast key blink.
+inline constexpr ConfigKey<bool> reduce_motion{"reduce_motion", false, false};
 } // namespace keys
 
 // The font sizes the program offers: the interface size on the settings page, the practice text's

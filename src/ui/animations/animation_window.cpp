@@ -1,4 +1,5 @@
 #include "ui/animations/animation_window.h"
+#include "ui/common/high_contrast.h"
 
 #include "core/animations/animation_catalogue.h"
 #include "core/i18n.h"
@@ -63,6 +64,7 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
     qApp->installEventFilter(this);
     _take_size();
 
+    _still = reduce_motion_on(app);
     const CaptionChoice& pick = CAPTIONS[_rng.index(std::size(CAPTIONS))];
     _caption = QString::fromUtf8(pick.icon) + _(QString::fromUtf8(pick.text));
     canvas->list().text({double(W / 2), 50}, _caption, FontStyle{app->current_font, 28, true},
@@ -172,6 +174,12 @@ void AnimationWindow::_builtin_step()
 {
     if (!_running || !_animation)
         return;
+    if (_still) {
+        for (int i = 0; i < STILL_STEPS && _animation->step(canvas->list()); ++i) {
+        }
+        canvas->update();
+        return;
+    }
     const bool more = _animation->step(canvas->list());
     canvas->update();
     if (more)
@@ -205,6 +213,8 @@ void AnimationWindow::_anim_gif(const QString& path)
     canvas->images().insert(GIF_TAG, _loader->timeline().kept().front().frame);
     canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
     canvas->update();
+    if (_still)
+        return;
     _loader->on_progress = [this] {
         if (_gif_waiting)
             _gif_step();

@@ -38,6 +38,11 @@ public:
     AppContext* app;
     QString anim_name;
     bool running() const { return _running; }
+    // With reduced motion the overlay shows one still picture under its caption: nothing moves.
+    bool still() const { return _still; }
+    // Steps a built-in animation takes, unseen, before its still picture is shown: it is
+    // well under way by then (the fireworks burst every 30 steps).
+    static constexpr int STILL_STEPS = 40;
     int W = 800, H = 600;
     DisplayListWidget* canvas = nullptr;
     FlatButton* close_button = nullptr;
@@ -69,6 +74,7 @@ private:
     void _show_message(const QString& text, int y, int size, const QColor& colour);
 
     bool _running = true;
+    bool _still = false;
     QList<QPointer<QTimer>> _after_ids;
     QString _caption;
     Random& _rng;

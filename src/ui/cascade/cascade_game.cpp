@@ -6,6 +6,8 @@
 #include "core/store/config.h"
 #include "ui/cascade/cloud_image.h"
 #include "ui/cascade/level_flash.h"
+#include "ui/common/high_contrast.h"
+#include "ui/practice/virtual_keyboard.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/logo_image.h"
@@ -107,7 +109,7 @@ WordFont CascadeGame::_word_font() const
 
 bool CascadeGame::_anim_each_answer() const
 {
-    return read_setting(app, keys::cascade_anim_each_answer);
+    return read_setting(app, keys::cascade_anim_each_answer) && !reduce_motion_on(app);
 }
 
 void CascadeGame::set_lesson(const Lesson& lesson)
@@ -140,8 +142,9 @@ void CascadeGame::_game_loop()
     const TickOutcome outcome = _model.game_loop(canvas->list(), canvas->width(), canvas->height());
     if (!outcome.ran)
         return;
-    for (std::size_t i = 0; i < outcome.missed.size(); ++i)
-        _flash_ground();
+    if (!reduce_motion_on(app))
+        for (std::size_t i = 0; i < outcome.missed.size(); ++i)
+            _flash_ground();
     if (!outcome.missed.empty())
         _update_hud();
     canvas->update();
@@ -183,7 +186,8 @@ void CascadeGame::_on_key(const QString& ch, const QString& key_name)
     const CascadeKeyOutcome out = _model.on_key(ch, key_name);
     if (out.verdict == CascadeKeyOutcome::Verdict::Wrong) {
         _set_entry_bg(QStringLiteral("error"));
-        _entry_flash->start();
+        // Held long enough not to blink more than three times a second with reduced motion.
+        _entry_flash->start(reduce_motion_on(app) ? VirtualKeyboard::STILL_FLASH_MS : 150);
     }
     if (out.level_up_from)
         _flash_level(out.level_up_from);

@@ -7,6 +7,7 @@
 #include "core/store/database.h"
 #include "core/keyboard/layout_setting.h"
 #include "core/typing/keyboard_layouts.h"
+#include "ui/common/high_contrast.h"
 #include "ui/pages/backup_section.h"
 #include "ui/pages/keyboard_choice.h"
 #include "ui/common/app_context.h"
@@ -314,7 +315,9 @@ void SettingsPage::_build_options(QVBoxLayout* column_layout)
                           read_setting(app, keys::key_guidance));
     cascade_anim_var = _check(body, _("Animation à chaque réponse (mode Cascade)"),
                               read_setting(app, keys::cascade_anim_each_answer));
-    for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, guidance_var, cascade_anim_var})
+    reduce_motion_var = _check(body, _("Réduire les animations"), read_setting(app, keys::reduce_motion));
+    reduce_motion_var->setObjectName(QStringLiteral("reduce_motion"));
+    for (QCheckBox* box : {sound_var, vkb_var, highlight_key_var, guidance_var, cascade_anim_var, reduce_motion_var})
         layout->addWidget(box);
 }
 
@@ -331,6 +334,27 @@ void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
                                          .pady = 7});
     row->addWidget(exercise_btn);
     row->addStretch(1);
+    high_contrast_var = _check(body, _("Contraste élevé"), read_setting(app, keys::high_contrast));
+    high_contrast_var->setObjectName(QStringLiteral("high_contrast"));
+    disconnect(high_contrast_var, &QCheckBox::clicked, this, nullptr);
+    connect(high_contrast_var, &QCheckBox::clicked, this, [this] { on_high_contrast_change(); });
+    QHBoxLayout* contrast_row = body_row(body, 15, 8);
+    contrast_row->addWidget(high_contrast_var);
+    contrast_row->addStretch(1);
+}
+
+void SettingsPage::on_high_contrast_change()
+{
+    if (!store_setting(this, app, keys::high_contrast, high_contrast_var->isChecked())) {
+        const QSignalBlocker quiet(high_contrast_var);
+        high_contrast_var->setChecked(read_setting(app, keys::high_contrast));
+        return;
+    }
+    app->colors = interface_colors(app->config_mgr);
+    if (QWidget* window = app->window_widget())
+        paint_background(window, app->color(QStringLiteral("bg")));
+    // Every widget took its colours when built; this page goes with the old content.
+    app->reload_ui();
 }
 
 void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
@@ -534,6 +558,8 @@ void SettingsPage::save_options()
     if (guidance_var->isChecked() != read_setting(app, keys::key_guidance))
         writes.set(keys::key_guidance, guidance_var->isChecked());
     writes.set(keys::cascade_anim_each_answer, cascade_anim_var->isChecked());
+    if (reduce_motion_var->isChecked() != read_setting(app, keys::reduce_motion))
+        writes.set(keys::reduce_motion, reduce_motion_var->isChecked());
     writes.set(keys::show_congrats, congrats_var->isChecked());
     writes.set(keys::congrats_anim, _anim_label_to_key(shown));
     writes.set(keys::custom_anim_dir, anim_dir_var->text().trimmed());

@@ -69,6 +69,8 @@ public:
     QCheckBox* highlight_key_var = nullptr;
     QCheckBox* guidance_var = nullptr;
     QCheckBox* cascade_anim_var = nullptr;
+    QCheckBox* reduce_motion_var = nullptr;
+    QCheckBox* high_contrast_var = nullptr;
     FlatButton* exercise_btn = nullptr;
     QCheckBox* congrats_var = nullptr;
     std::vector<std::pair<QString, QString>> _anim_choices;  // (key, label)
@@ -87,6 +89,7 @@ public:
     void _apply_font_recursive(QWidget* widget);
     QString _anim_label_to_key(const QString& label) const;
     void save_options();
+    void on_high_contrast_change();
     void test_animation();
     void browse_anim_dir();
     void open_exercise_config();

@@ -9,6 +9,7 @@
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/practice/practice_config_dialog.h"
+#include "ui/common/high_contrast.h"
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
 #include "ui/common/prompts.h"
@@ -88,6 +89,15 @@ void PracticeFrame::_load_exercise_colors()
     if (ex_cursor == QLatin1String("#e94560") || ex_cursor == QLatin1String("#22c55e")) {
         ex_cursor = QStringLiteral("#53d8fb");
         _store_setting(keys::exercise_cursor, ex_cursor);
+    }
+    if (high_contrast_on(app)) {
+        // Over the learner's colours, which stay stored for when it goes off.
+        const QMap<QString, QString> high = high_contrast_exercise_colors();
+        ex_bg = high.value(keys::exercise_bg.key());
+        ex_cursor = high.value(keys::exercise_cursor.key());
+        ex_correct = high.value(keys::exercise_correct.key());
+        ex_wrong = high.value(keys::exercise_wrong.key());
+        ex_pending = high.value(keys::exercise_pending.key());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/keyboard/layout_setting.h"
 #include "core/store/config.h"
 #include "ui/common/app_context.h"
+#include "ui/common/high_contrast.h"
 #include "ui/common/setting_writes.h"
 
 #include <QHBoxLayout>
@@ -406,7 +407,7 @@ void VirtualKeyboard::flash(const QString& ch, const QString& state)
     if (!key)
         return;
     _apply_state(key, state);
-    key->flash_timer->start();
+    key->flash_timer->start(reduce_motion_on(app) ? STILL_FLASH_MS : FLASH_MS);
 }
 
 void VirtualKeyboard::highlight_next(const QString& ch)

@@ -33,6 +33,9 @@ public:
     static constexpr int GAP = 4;     // between neighbouring keys: a margin of GAP / 2 all round
     static constexpr std::array<int, 5> ROW_OFFSETS = {0, 28, 42, 56, 14};
     static constexpr int FLASH_MS = 200;
+    // With reduced motion a struck key holds its colour this long: no key blinks more than
+    // three times a second.
+    static constexpr int STILL_FLASH_MS = 400;
     static constexpr int FONT_SIZE = 13;
     // A shrunken keyboard's labels never get smaller than this (10 px on a 96 dpi screen).
     static constexpr double MIN_FONT_POINTS = 7.5;
@@ -51,7 +54,8 @@ public:
 
     // Colours the key of `ch` for "press", "correct", "wrong" or "normal" (anything else).
     void highlight(const QString& ch, const QString& state);
-    // highlight, then back to "normal" FLASH_MS later; a new flash of the key restarts the wait.
+    // highlight, then back to "normal" FLASH_MS later (STILL_FLASH_MS with reduced motion); a new
+    // flash of the key restarts the wait.
     void flash(const QString& ch, const QString& state);
     // Outlines the key of the next character and drops the previous outline; anything but
     // exactly one character only drops it.

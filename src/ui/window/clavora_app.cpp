@@ -27,6 +27,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontInfo>
+#include "ui/common/high_contrast.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +53,7 @@ ClavoraApp::ClavoraApp(Prompts* prompts, const Clock* clock)
     _open_stores();
     setWindowTitle(QString::fromLatin1(APP_NAME));
     _maximize();
-    colors = default_colors();
+    colors = interface_colors(config_mgr);
     paint_background(this, color(QStringLiteral("bg")));
     apply_font_settings();
 
