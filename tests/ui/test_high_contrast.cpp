@@ -9,10 +9,12 @@
 #include "typing.h"
 #include "ui/animations/animation_window.h"
 #include "ui/cascade/cascade_game.h"
+#include "ui/cascade/level_flash.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/high_contrast.h"
+#include "ui/practice/practice_config_dialog.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/virtual_key.h"
 #include "ui/practice/virtual_keyboard.h"
@@ -21,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QTest>
@@ -126,6 +129,12 @@ private slots:
         QCOMPARE(frame->ex_correct, high_contrast_exercise_colors().value("exercise_correct"));
         QCOMPARE(stored_settings(home).value("exercise_bg").toString(), QStringLiteral("#123456"));
         QCOMPARE(stored_settings(home).value("exercise_correct").toString(), QStringLiteral("#00ff00"));
+        // The colours dialog says why the colours chosen there do not show.
+        auto has_note = [&app] {
+            std::unique_ptr<PracticeConfigDialog> dialog(PracticeConfigDialog::open(app.get(), app.get()));
+            return dialog->high_contrast_note && dialog->high_contrast_note->isVisible();
+        };
+        QVERIFY(has_note());
 
         app.reset();
         app = std::make_unique<ClavoraApp>(&prompts, &clock);
@@ -136,6 +145,7 @@ private slots:
         QCOMPARE(app->colors, AppContext::default_colors());
         frame = app->pages.value(QStringLiteral("lessons"))->findChild<PracticeFrame*>();
         QCOMPARE(frame->ex_bg, QStringLiteral("#123456"));
+        QVERIFY(!has_note());
         QCOMPARE(stored_settings(home).value("high_contrast").toBool(true), false);
     }
 
@@ -202,6 +212,16 @@ private slots:
         for (const FallingWord& word : game.model().words())
             burst = burst || (word.exploding && word.anim_enabled.value_or(true));
         QCOMPARE(burst, !reduced);
+
+        // The level-up flash moves only with full motion, and stays its whole time either way.
+        game._flash_level(std::nullopt);
+        QPointer<LevelFlashWindow> flash = game._flash_window;
+        QVERIFY(flash);
+        const QImage first_frame = flash->canvas->grab().toImage();
+        QTRY_VERIFY(!flash || flash->frame() >= 6);
+        QVERIFY(flash);
+        QCOMPARE(flash->canvas->grab().toImage() != first_frame, !reduced);
+        flash->close();
 
         // A word that reaches the ground flashes it only with full motion.
         game._spawn_word();

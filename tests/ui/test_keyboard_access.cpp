@@ -3,6 +3,7 @@
 #include "core/store/database.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
+#include "focus_walk.h"
 #include "temp_home.h"
 #include "ui/cascade/cascade_game.h"
 #include "ui/common/flat_button.h"
@@ -91,36 +92,8 @@ struct Program {
     void check_focused(QStringList* faults) const
     {
         QWidget* w = focus();
-        if (!w || w->window() != app.get())
-            return;
-        const QString who = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-        if (!iface) {
-            *faults << who + QStringLiteral(": no accessible interface");
-            return;
-        }
-        if (iface->text(QAccessible::Name).trimmed().isEmpty())
-            *faults << who + QStringLiteral(": no accessible name");
-        const QAccessible::Role role = iface->role();
-        if (role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Pane)
-            *faults << who + QStringLiteral(": role %1").arg(int(role));
-        if (qobject_cast<TypingInput*>(w))
-            return;  // the practice text itself shows where the learner is
-        FocusRing* ring = app->focus_ring();
-        if (!ring->isVisible() || ring->target() != w) {
-            *faults << who + QStringLiteral(": no focus ring");
-            return;
-        }
-        const QRect around = QRect(ring->mapTo(app.get(), QPoint(0, 0)), ring->size());
-        const QRect inside = QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size());
-        if (!around.contains(inside.adjusted(0, 0, -1, -1).intersected(app->rect())))
-            *faults << who + QStringLiteral(": ring does not surround the widget");
-        // Each band stands out against the side it meets.
-        for (const auto& [band, side] : {std::pair{ring->color(), ring->around_color()},
-                                         std::pair{ring->inner_color(), ring->inside_color()}})
-            if (contrast_ratio(band, side) < 3.0)
-                *faults << who + QStringLiteral(": ring %1 on %2 is %3:1").arg(band.name(), side.name())
-                                     .arg(contrast_ratio(band, side), 0, 'f', 2);
+        if (w && w->window() == app.get())
+            check_focused_control(faults);
     }
 };
 

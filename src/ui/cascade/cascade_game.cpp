@@ -256,7 +256,7 @@ void CascadeGame::_flash_level(std::optional<int> old_level)
     _flash_window = new LevelFlashWindow(level_flash_icon(level, old_level),
                                          level_flash_caption(level, old_level), look,
                                          _color(QStringLiteral("bg")),
-                                         [this] { return _model.running(); });
+                                         [this] { return _model.running(); }, reduce_motion_on(app));
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     _flash_window->move(origin.x() + width() / 2 - LEVEL_FLASH_W / 2,
                         origin.y() + height() / 2 - LEVEL_FLASH_H / 2);

@@ -9,11 +9,11 @@
 namespace clavora {
 
 LevelFlashWindow::LevelFlashWindow(QString icon, QString caption, const LevelFlashLook& look,
-                                   const QColor& bg, std::function<bool()> game_running)
+                                   const QColor& bg, std::function<bool()> game_running, bool still)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus),
       _icon(std::move(icon)), _caption(std::move(caption)), _look(look),
-      _running(std::move(game_running))
+      _running(std::move(game_running)), _still(still)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     set_accessible_role(this, QAccessible::Dialog);
@@ -45,9 +45,11 @@ void LevelFlashWindow::_next_frame()
         close();
         return;
     }
-    DisplayList list;
-    draw_level_flash(list, _t, _icon, _caption, _look);
-    canvas->set_list(std::move(list));
+    if (!_still || _t == 0) {
+        DisplayList list;
+        draw_level_flash(list, _still ? STILL_FRAME : _t, _icon, _caption, _look);
+        canvas->set_list(std::move(list));
+    }
     ++_t;
     _timer->start();
 }

@@ -16,12 +16,14 @@ class DisplayListWidget;
 
 // The borderless window that celebrates a level-up over the game page. It redraws itself every
 // 33 ms and closes (and deletes itself) after its last frame, or at its next frame once the game
-// has stopped.
+// has stopped. A `still` flash (the learner asked for less motion) shows one picture, the
+// middle frame, for the same time.
 class LevelFlashWindow : public QWidget {
     Q_OBJECT
 public:
     LevelFlashWindow(QString icon, QString caption, const LevelFlashLook& look, const QColor& bg,
-                     std::function<bool()> game_running);
+                     std::function<bool()> game_running, bool still = false);
+    static constexpr int STILL_FRAME = LEVEL_FLASH_FRAMES / 2;
 
     // Shows the window and draws frame 0.
     void start();
@@ -37,6 +39,7 @@ private:
     std::function<bool()> _running;
     QTimer* _timer = nullptr;
     int _t = 0;
+    bool _still = false;
 };
 
 } // namespace clavora

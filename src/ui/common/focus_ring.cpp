@@ -61,9 +61,11 @@ QColor ring_color_against(const QColor& preferred, const QColor& against)
                                                                                     : QColor(Qt::black);
 }
 
-FocusRing::FocusRing(QWidget* window, const QColor& preferred)
+FocusRing::FocusRing(QWidget* window, const QColor& preferred, bool dialogs_too)
     : QWidget(window)
     , _preferred(preferred)
+    , _by_keyboard(_last_press_was_key)
+    , _hands_out(dialogs_too)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -71,9 +73,18 @@ FocusRing::FocusRing(QWidget* window, const QColor& preferred)
     setFocusPolicy(Qt::NoFocus);
     // Drawn, not read: a screen reader announces the focused control itself.
     setAccessibleName(QString());
+    setObjectName(QStringLiteral("focus_ring"));
     hide();
     connect(qApp, &QApplication::focusChanged, this, &FocusRing::_on_focus_changed);
     qApp->installEventFilter(this);
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == window)
+        _on_focus_changed(nullptr, focused);
+}
+
+FocusRing* FocusRing::of(const QWidget* window)
+{
+    return window ? window->findChild<FocusRing*>(QStringLiteral("focus_ring"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
 }
 
 void FocusRing::set_preferred(const QColor& color)
@@ -88,16 +99,26 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         _by_keyboard = false;
+        _last_press_was_key = false;
         break;
     case QEvent::KeyPress:
+        _last_press_was_key = true;
         if (!_by_keyboard) {
             _by_keyboard = true;
             _follow();
         }
         break;
+    case QEvent::Show:
+        // Each other window (not menus, pop-ups, tool windows) gets exactly one ring.
+        if (_hands_out && watched != window() && watched->isWidgetType()) {
+            auto* other = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = other->windowType();
+            if (other->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !of(other))
+                new FocusRing(other, _preferred);
+        }
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Show:
     case QEvent::Hide:
         // The focused widget or one of its parents moved (a page scrolled, a splitter).
         if (_target && watched->isWidgetType()) {

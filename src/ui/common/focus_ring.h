@@ -21,11 +21,18 @@ QColor ring_color_against(const QColor& preferred, const QColor& against);
 //
 // The ring only shows while the learner moves by keyboard: a click gives focus without one, as
 // desktop programs do, and the next Tab brings it back.
+//
+// The main window's ring can give every other window the program opens (profile chooser, export,
+// message boxes, the reward overlay) a ring of its own when it first shows.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
-    // `window` is the top-level widget whose controls it follows; `preferred` the palette's colour.
-    FocusRing(QWidget* window, const QColor& preferred);
+    // `window` is the top-level widget whose controls it follows; `preferred` the palette's
+    // colour; `dialogs_too`: other windows get a ring when they show.
+    FocusRing(QWidget* window, const QColor& preferred, bool dialogs_too = false);
+
+    // The ring of a window (a dialog once shown), or none.
+    static FocusRing* of(const QWidget* window);
 
     static constexpr int BAND = 2;
     static constexpr int WIDTH = 2 * BAND;
@@ -57,6 +64,10 @@ private:
     QColor _inside;
     QColor _around;
     bool _by_keyboard = true;
+    bool _hands_out = false;
+    // Whether the last press anywhere was a key rather than a click: a dialog opened by a key
+    // shows its ring at once, one opened by a click waits for the first key.
+    static inline bool _last_press_was_key = true;
 };
 
 } // namespace clavora

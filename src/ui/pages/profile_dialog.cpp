@@ -114,6 +114,7 @@ void ProfileDialog::_build()
                                  .arg(surface2.name(), text.name()));
     new_entry->setFixedWidth(new_entry->fontMetrics().averageCharWidth() * 18 + 14);
     connect(new_entry, &QLineEdit::returnPressed, this, &ProfileDialog::_create);
+    new_label->setBuddy(new_entry);
     create_button = new FlatButton(this, {.text = _("Creer"),
                                           .command = [this] { _create(); },
                                           .bg = surface2,

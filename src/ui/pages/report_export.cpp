@@ -264,6 +264,8 @@ void PdfExportDialog::_build(AppContext* app)
                              .arg(surface2.name(), text.name()));
     entry->setMinimumWidth(entry->fontMetrics().averageCharWidth() * 34 + 12);
     connect(entry, &QLineEdit::returnPressed, this, &PdfExportDialog::_confirm);
+    // The prompt names the field for a screen reader.
+    prompt->setBuddy(entry);
     auto* entry_row = new QHBoxLayout;
     entry_row->setContentsMargins(24, 6, 24, 6);
     entry_row->addWidget(entry);

@@ -6,6 +6,7 @@
 #include "ui/common/display_list_painter.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/font_choice.h"
+#include "ui/common/high_contrast.h"
 #include "ui/common/prompts.h"
 #include "ui/common/setting_writes.h"
 #include "ui/practice/practice_frame.h"
@@ -132,6 +133,15 @@ PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, Pr
                                ui_font(app, 14, true), app->color(QStringLiteral("text")));
     heading->setContentsMargins(20, 16, 20, 4);
     root->addWidget(heading);
+    if (high_contrast_on(app)) {
+        // The learner's colours are kept but not shown while the high-contrast look replaces them.
+        high_contrast_note = make_label(
+            this, _("Le contraste élevé est activé : les couleurs choisies ici s'appliqueront quand il sera désactivé."),
+            ui_font(app, 10), app->color(QStringLiteral("text_dim")));
+        high_contrast_note->setWordWrap(true);
+        high_contrast_note->setContentsMargins(20, 0, 20, 4);
+        root->addWidget(high_contrast_note);
+    }
 
     auto* sections_widget = new QWidget;
     sections_widget->setPalette(pal);
@@ -148,6 +158,9 @@ PracticeConfigDialog::PracticeConfigDialog(QWidget* parent, AppContext* app_, Pr
     _sections->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _sections->setWidgetResizable(true);
     _sections->setWidget(sections_widget);
+    // Tab goes from control to control inside, and the area scrolls to each; the area itself is
+    // no stop of its own.
+    _sections->setFocusPolicy(Qt::NoFocus);
     root->addWidget(_sections);
     _build_buttons(root);
 

@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QVBoxLayout;
@@ -85,6 +86,8 @@ public:
     DisplayListWidget* preview = nullptr;
     FlatButton* apply_btn = nullptr;
     FlatButton* cancel_btn = nullptr;
+    // Shown while the high-contrast look replaces the colours chosen here; none otherwise.
+    QLabel* high_contrast_note = nullptr;
 
     // The family chosen (the stored one while the list shows none of its names).
     QString family() const;

@@ -181,7 +181,7 @@ void ClavoraApp::build_ui()
                                              .fullscreen = [this] { return fullscreen(); },
                                              .toggle_fullscreen = [this] { toggle_fullscreen_practice(); },
                                              .current_page = [this] { return _stack ? _stack->currentWidget() : nullptr; }});
-        _focus_ring = new FocusRing(this, color(QStringLiteral("accent2")));
+        _focus_ring = new FocusRing(this, color(QStringLiteral("accent2")), true);
     }
     show_page(QStringLiteral("home"));
     _startup_prompt.start();
