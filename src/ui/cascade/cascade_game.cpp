@@ -120,6 +120,7 @@ void CascadeGame::set_lesson(const Lesson& lesson)
 void CascadeGame::_start()
 {
     _splash_frame->hide();
+    _cover_play_area(false);
     _model.start(level_var);
     _update_hud();
     _draw_ground();
@@ -263,6 +264,14 @@ void CascadeGame::_flash_level(std::optional<int> old_level)
     _flash_window->start();
 }
 
+void CascadeGame::_cover_play_area(bool covered)
+{
+    // What the splash or the game-over screen hides must not take the focus from under it.
+    stop_btn->setFocusPolicy(covered ? Qt::NoFocus : Qt::TabFocus);
+    fs_btn->setFocusPolicy(covered ? Qt::NoFocus : Qt::TabFocus);
+    entry->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
+}
+
 void CascadeGame::_reset_splash()
 {
     canvas->list().clear();
@@ -273,6 +282,7 @@ void CascadeGame::_reset_splash()
     _splash_frame->setGeometry(rect());
     _splash_frame->show();
     _splash_frame->raise();
+    _cover_play_area(true);
     _set_entry_bg(QStringLiteral("surface2"));
 }
 

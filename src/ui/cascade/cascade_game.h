@@ -51,6 +51,7 @@ public:
     void _draw_ground();
     void _flash_level(std::optional<int> old_level = std::nullopt);
     void _show_game_over(bool aborted);
+    void _cover_play_area(bool covered);
     void _reset_splash();
     // Key under which the canvas holds the cloud picture of that size, made once per size.
     std::optional<QString> _get_cloud_photo(int w, int h);

@@ -209,6 +209,7 @@ void CascadeGame::_build_splash()
 
     _splash_frame->setGeometry(rect());
     _splash_frame->raise();
+    _cover_play_area(true);
 }
 
 void CascadeGame::_show_game_over(bool aborted)
@@ -305,6 +306,7 @@ void CascadeGame::_show_game_over(bool aborted)
     frame->setGeometry(rect());
     frame->show();
     frame->raise();
+    _cover_play_area(true);
     _game_over_frame = frame;
 }
 

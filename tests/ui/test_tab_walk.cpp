@@ -4,12 +4,16 @@
 #include "fake_prompts.h"
 #include "focus_walk.h"
 #include "temp_home.h"
+#include "core/store/database.h"
+#include "ui/cascade/cascade_game.h"
+#include "ui/common/flat_button.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/prompts.h"
 #include "ui/pages/profile_dialog.h"
 #include "ui/pages/report_export.h"
 #include "ui/practice/practice_config_dialog.h"
 #include "ui/window/clavora_app.h"
+#include "ui/window/sidebar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -46,18 +50,98 @@ struct Program {
 QString names(const QList<QWidget*>& widgets)
 {
     QStringList out;
-    for (const QWidget* w : widgets)
+    for (QWidget* w : widgets) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()
-                   + QStringLiteral(" \"") + w->accessibleName() + QLatin1Char('"');
+                   + QStringLiteral(" \"") + (iface ? iface->text(QAccessible::Name) : QString()) + QLatin1Char('"');
+    }
     return out.join(QStringLiteral(", "));
+}
+
+// Steps of a Tab round inside `page` that go back against the reading order: to a control wholly
+// above the previous one, or beside it on the left. Positions are taken after the round, all at
+// one scroll position.
+QStringList backward_steps(QWidget* page, const QList<QWidget*>& met)
+{
+    QStringList out;
+    QWidget* before = nullptr;
+    for (QWidget* w : met) {
+        if (!page->isAncestorOf(w)) {
+            before = nullptr;  // out of the page (the sidebar): a new run starts
+            continue;
+        }
+        if (before) {
+            const QRect a(before->mapTo(page, QPoint(0, 0)), before->size());
+            const QRect b(w->mapTo(page, QPoint(0, 0)), w->size());
+            // Up to the top of the next column is reading on.
+            const bool above = b.bottom() < a.top() && b.left() <= a.center().x();
+            const bool same_row = b.top() <= a.bottom() && a.top() <= b.bottom();
+            if (above || (same_row && b.right() < a.left()))
+                out << names({before}) + QStringLiteral(" -> ") + names({w});
+        }
+        before = w;
+    }
+    return out;
 }
 
 } // namespace
 
-class TestDialogAccess : public QObject {
+class TestTabWalk : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each page of the window: every control on it and in the sidebar is reached by Tab, in the
+    // order one reads the page, named and ringed.
+    void every_page_control_is_reached_in_reading_order()
+    {
+        QFETCH(QString, page_key);
+        Program p;
+        ClavoraApp* app = p.app.get();
+        // A history, so that the statistics page has its table, charts and export.
+        for (int i = 0; i < 4; ++i)
+            app->db->save_session(QStringLiteral("Base"), QStringLiteral("01.txt"), 150 + 10 * i, 30, 95.0, 2, 40.0,
+                                  100, QStringLiteral("AZERTY"));
+        const bool game_over = page_key == QStringLiteral("cascade game over");
+        if (game_over)
+            page_key = QStringLiteral("cascade");
+        app->show_page(page_key);
+        QWidget* page = app->pages.value(page_key);
+        if (game_over) {
+            auto* game = qobject_cast<CascadeGame*>(page);
+            QVERIFY(game);
+            game->launch_btn->click();
+            game->stop_btn->click();
+            QTRY_VERIFY(game->findChild<QFrame*>(QStringLiteral("cascade_game_over")));
+        }
+        QVERIFY(page && page->isVisible());
+        QCoreApplication::processEvents();
+        // From the sidebar's first entry, so that the page is met in one run.
+        QWidget* first_entry = nullptr;
+        for (QWidget* w : tab_stops(app))
+            if (app->sidebar->isAncestorOf(w)
+                && (!first_entry || w->mapTo(app, QPoint()).y() < first_entry->mapTo(app, QPoint()).y()))
+                first_entry = w;
+        QVERIFY(first_entry);
+        first_entry->setFocus(Qt::TabFocusReason);
+
+        QStringList faults;
+        const QList<QWidget*> met = tab_round(app, &faults, 300);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QList<QWidget*> missed;
+        for (QWidget* stop : tab_stops(app))
+            if (!met.contains(stop) && stop != QApplication::focusWidget())
+                missed << stop;
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never reached by Tab: ") + names(missed)));
+        const QStringList backward = backward_steps(page, met);
+        QVERIFY2(backward.isEmpty(), qPrintable(backward.join(u'\n')));
+    }
+    void every_page_control_is_reached_in_reading_order_data()
+    {
+        QTest::addColumn<QString>("page_key");
+        for (const char* key : {"home", "lessons", "free", "stats", "settings", "profiles", "cascade", "cascade game over"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+
     void every_dialog_control_is_reached_named_and_ringed()
     {
         QFETCH(QString, dialog_name);
@@ -142,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogAccess)
-#include "test_dialog_access.moc"
+QTEST_MAIN(TestTabWalk)
+#include "test_tab_walk.moc"
