@@ -134,6 +134,8 @@ private slots:
         QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never reached by Tab: ") + names(missed)));
         const QStringList backward = backward_steps(page, met);
         QVERIFY2(backward.isEmpty(), qPrintable(backward.join(u'\n')));
+        const QStringList symbols = unread_symbols(app);
+        QVERIFY2(symbols.isEmpty(), qPrintable(symbols.join(u'\n')));
     }
     void every_page_control_is_reached_in_reading_order_data()
     {

@@ -210,6 +210,8 @@ void CascadeGame::_update_hud()
     const HudTexts hud = _model.hud();
     lbl_score->setText(hud.score);
     lbl_lives->setText(hud.lives);
+    // Hearts are read as a count.
+    lbl_lives->setAccessibleName(QString::number(std::max(0, _model.lives())));
     lbl_level->setText(hud.level);
     lbl_caught->setText(hud.caught);
     lbl_missed->setText(hud.missed);
@@ -217,6 +219,7 @@ void CascadeGame::_update_hud()
     pal.setColor(QPalette::WindowText, _color(hud.missed_alert ? QStringLiteral("error") : QStringLiteral("accent")));
     lbl_missed->setPalette(pal);
     lbl_acc->setText(hud.accuracy);
+    lbl_acc->setAccessibleName(hud.accuracy == QStringLiteral("—") ? _("Pas encore de données") : QString());
 }
 
 void CascadeGame::_draw_ground()
@@ -244,6 +247,8 @@ void CascadeGame::_show_fullscreen_state()
     else
         fs_btn->config({.text = QStringLiteral("⛶"), .bg = _color(QStringLiteral("surface2")),
                         .fg = _color(QStringLiteral("text"))});
+    // The symbol alone says nothing to a screen reader.
+    fs_btn->setAccessibleName(app->fullscreen() ? _("Quitter plein écran") : _("Plein écran"));
 }
 
 void CascadeGame::_flash_level(std::optional<int> old_level)

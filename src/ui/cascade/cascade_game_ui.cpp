@@ -1,6 +1,7 @@
 // The cascade page's widgets: top bar, play area, input line, and the splash and game-over
 // screens laid over the page.
 
+#include "ui/common/accessible_roles.h"
 #include "ui/common/flow_layout.h"
 #include "ui/cascade/cascade_game.h"
 
@@ -94,6 +95,7 @@ void CascadeGame::_build_ui()
     auto* keyboard_icon = make_label(input_line, QStringLiteral("⌨"), shell_font(QString(), 16),
                                      _color(QStringLiteral("text_dim")), _color(QStringLiteral("bg")));
     keyboard_icon->setContentsMargins(10, 0, 10, 0);
+    mark_decorative(keyboard_icon);
     input_row->addWidget(keyboard_icon);
     entry = new TypingInput(input_line);
     entry->setObjectName(QStringLiteral("cascade_entry"));
@@ -112,6 +114,7 @@ void CascadeGame::_build_ui()
     root->addWidget(input_line);
 
     _build_splash();
+    _update_hud();
 }
 
 QLabel* CascadeGame::_top_lbl(QWidget* parent, const QString& title, const QString& value)

@@ -1,3 +1,4 @@
+#include "ui/common/accessible_roles.h"
 #include "ui/pages/home_page.h"
 
 #include "core/store/database.h"
@@ -161,6 +162,7 @@ QWidget* HomePage::_build_card(QWidget* parent, const QString& key, const QStrin
     box->setContentsMargins(20, 15, 20, 15);
     box->setSpacing(0);
     auto* icon_label = make_label(card, icon, shell_font(QString(), 22), _app->color(QStringLiteral("text")), surface);
+    mark_decorative(icon_label);
     auto* value = make_label(card, QStringLiteral("—"), shell_font(family, 20, true), _app->color(QStringLiteral("accent")), surface);
     auto* caption_label = make_label(card, caption, shell_font(family, 10), _app->color(QStringLiteral("text_dim")), surface);
     for (QLabel* label : {icon_label, value, caption_label}) {

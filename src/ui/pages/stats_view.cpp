@@ -279,6 +279,7 @@ QWidget* StatsView::_build_filter_row(QWidget* parent, const QStringList& layout
     box->setContentsMargins(40, 5, 40, 0);
     box->setSpacing(8);
     auto* symbol = make_label(row, QStringLiteral("⌨"), shell_font(QString(), 14), _app->color(QStringLiteral("text")), bg);
+    mark_decorative(symbol);
     box->addWidget(symbol);
     layout_combo = new QComboBox(row);
     layout_combo->setObjectName(QStringLiteral("layout_filter"));
@@ -417,6 +418,7 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
             stack->addWidget(label);
         }
         symbols << symbol;
+        mark_decorative(symbol);
         box->addWidget(card, 1);
     }
     // The symbols come from whichever font has them, each with its own line height; one

@@ -1,3 +1,4 @@
+#include "ui/common/accessible_roles.h"
 #include "ui/window/sidebar.h"
 
 #include "core/keyboard/layout_setting.h"
@@ -50,6 +51,8 @@ Sidebar::Sidebar(QWidget* parent, AppContext* app, const QString& version,
           std::tuple{QStringLiteral("v") + version, 9, false, QStringLiteral("text_dim")}}) {
         auto* label = make_label(head, text, shell_font(no_family, size, bold), app->color(colour), surface);
         label->setAlignment(Qt::AlignCenter);
+        if (size == 36)
+            mark_decorative(label);  // the logo's keyboard
         head_box->addWidget(label);
     }
     column->addWidget(head);

@@ -4,9 +4,12 @@
 #include "ui/common/typing_input.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace clavora::test {
 
@@ -31,8 +34,9 @@ void check_focused_control(QStringList* faults)
         *faults << who(w) + QStringLiteral(": no accessible interface");
         return;
     }
-    if (iface->text(QAccessible::Name).trimmed().isEmpty())
-        *faults << who(w) + QStringLiteral(": no accessible name");
+    const QString name = iface->text(QAccessible::Name);
+    if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        *faults << who(w) + QStringLiteral(": no accessible name in words (\"%1\")").arg(name);
     const QAccessible::Role role = iface->role();
     if (role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Pane)
         *faults << who(w) + QStringLiteral(": role %1").arg(int(role));
@@ -53,6 +57,35 @@ void check_focused_control(QStringList* faults)
         if (contrast_ratio(band, side) < 3.0)
             *faults << who(w) + QStringLiteral(": ring %1 on %2 is %3:1").arg(band.name(), side.name())
                                  .arg(contrast_ratio(band, side), 0, 'f', 2);
+}
+
+QStringList unread_symbols(QWidget* window)
+{
+    QStringList out;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->window() != window)
+            continue;
+        auto has_words = [](const QString& t) {
+            return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        };
+        const QString text = label->text();
+        const bool picture = text.isEmpty() && !label->pixmap().isNull();
+        if (has_words(text) || (!picture && text.trimmed().isEmpty()))
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        if (iface && (iface->state().invisible || has_words(iface->text(QAccessible::Name))))
+            continue;
+        // Drawn as part of a control that tells its own name (a button's caption).
+        bool inside_a_leaf = false;
+        for (QWidget* up = label->parentWidget(); up && up != window && !inside_a_leaf; up = up->parentWidget()) {
+            QAccessibleInterface* above = QAccessible::queryAccessibleInterface(up);
+            inside_a_leaf = above && above->childCount() == 0;
+        }
+        if (inside_a_leaf)
+            continue;
+        out << who(label) + QStringLiteral(" \"") + text + QLatin1Char('"');
+    }
+    return out;
 }
 
 QList<QWidget*> tab_stops(QWidget* window)

@@ -21,4 +21,8 @@ QList<QWidget*> tab_stops(QWidget* window);
 // (at most `limit` presses), checking each control met; returns them in the order met.
 QList<QWidget*> tab_round(QWidget* window, QStringList* faults, int limit = 120);
 
+// Shown labels of `window` that a screen reader would read as bare symbols: a text without a letter
+// or a digit (an emoji beside a title), or a picture without a name, not marked as decoration.
+QStringList unread_symbols(QWidget* window);
+
 } // namespace clavora::test
