@@ -1,10 +1,8 @@
 // The program used with the keyboard alone, and what a screen reader finds on the way.
 #include "core/store/config.h"
 #include "core/store/database.h"
-#include "fake_clock.h"
-#include "fake_prompts.h"
 #include "focus_walk.h"
-#include "temp_home.h"
+#include "shown_program.h"
 #include "ui/cascade/cascade_game.h"
 #include "ui/common/flat_button.h"
 #include "ui/common/focus_ring.h"
@@ -35,24 +33,9 @@ using namespace clavora::test;
 
 namespace {
 
-struct Program {
-    TempHome home;
-    FakePrompts prompts;
-    FakeClock clock;
-    std::unique_ptr<ClavoraApp> app;
-
-    Program()
-    {
-        app = std::make_unique<ClavoraApp>(&prompts, &clock);
-        // CLAVORA_PICTURES=<folder> keeps pictures of the road on a small screen to look at.
-        app->resize(qEnvironmentVariableIsSet("CLAVORA_PICTURES") ? QSize(1024, 600) : QSize(1366, 768));
-        app->show();
-        app->activateWindow();
-        if (!QTest::qWaitForWindowActive(app.get()))
-            qFatal("the window never became active");
-        // The start-up question about profiles comes first and is answered by the fake.
-        QTest::qWait(150);
-    }
+struct Program : ShownProgram {
+    // CLAVORA_PICTURES=<folder> keeps pictures of the road on a small screen to look at.
+    Program() : ShownProgram(qEnvironmentVariableIsSet("CLAVORA_PICTURES") ? QSize(1024, 600) : QSize(1366, 768)) {}
 
     QWidget* focus() const { return QApplication::focusWidget(); }
 

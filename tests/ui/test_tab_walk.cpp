@@ -1,9 +1,7 @@
 // Every window the program opens besides the main one, used with the keyboard alone: each
 // control is reached by Tab, named, and ringed while it has the focus.
-#include "fake_clock.h"
-#include "fake_prompts.h"
 #include "focus_walk.h"
-#include "temp_home.h"
+#include "shown_program.h"
 #include "core/store/database.h"
 #include "ui/cascade/cascade_game.h"
 #include "ui/common/flat_button.h"
@@ -29,22 +27,8 @@ using namespace clavora::test;
 
 namespace {
 
-struct Program {
-    TempHome home;
-    FakePrompts prompts;
-    FakeClock clock;
-    std::unique_ptr<ClavoraApp> app;
-
-    Program()
-    {
-        app = std::make_unique<ClavoraApp>(&prompts, &clock);
-        app->resize(1024, 600);
-        app->show();
-        app->activateWindow();
-        if (!QTest::qWaitForWindowActive(app.get()))
-            qFatal("the window never became active");
-        QTest::qWait(100);
-    }
+struct Program : ShownProgram {
+    Program() : ShownProgram(QSize(1024, 600)) {}
 };
 
 QString names(const QList<QWidget*>& widgets)

@@ -1,0 +1,18 @@
+#include "shown_program.h"
+
+#include <QTest>
+
+namespace clavora::test {
+
+ShownProgram::ShownProgram(QSize size)
+{
+    app = std::make_unique<ClavoraApp>(&prompts, &clock);
+    app->resize(size);
+    app->show();
+    app->activateWindow();
+    if (!QTest::qWaitForWindowActive(app.get()))
+        qFatal("the window never became active");
+    QTest::qWait(150);
+}
+
+} // namespace clavora::test
