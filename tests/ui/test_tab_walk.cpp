@@ -28,7 +28,10 @@ using namespace clavora::test;
 namespace {
 
 struct Program : ShownProgram {
-    Program() : ShownProgram(QSize(1024, 600)) {}
+    explicit Program(bool high_contrast = false)
+        : ShownProgram(QSize(1024, 600), high_contrast ? R"({"high_contrast": true})" : QByteArray())
+    {
+    }
 };
 
 QString names(const QList<QWidget*>& widgets)
@@ -79,7 +82,8 @@ private slots:
     void every_page_control_is_reached_in_reading_order()
     {
         QFETCH(QString, page_key);
-        Program p;
+        QFETCH(bool, high_contrast);
+        Program p(high_contrast);
         ClavoraApp* app = p.app.get();
         // A history, so that the statistics page has its table, charts and export.
         for (int i = 0; i < 4; ++i)
@@ -124,8 +128,10 @@ private slots:
     void every_page_control_is_reached_in_reading_order_data()
     {
         QTest::addColumn<QString>("page_key");
-        for (const char* key : {"home", "lessons", "free", "stats", "settings", "profiles", "cascade", "cascade game over"})
-            QTest::newRow(key) << QString::fromLatin1(key);
+        QTest::addColumn<bool>("high_contrast");
+        for (const bool high : {false, true})
+            for (const char* key : {"home", "lessons", "free", "stats", "settings", "profiles", "cascade", "cascade game over"})
+                QTest::addRow("%s%s", key, high ? " (high contrast)" : "") << QString::fromLatin1(key) << high;
     }
 
     void every_dialog_control_is_reached_named_and_ringed()

@@ -4,8 +4,10 @@
 
 namespace clavora::test {
 
-ShownProgram::ShownProgram(QSize size)
+ShownProgram::ShownProgram(QSize size, const QByteArray& settings)
 {
+    if (!settings.isEmpty() && !write_file(home.app_dir() + QStringLiteral("/config.json"), settings))
+        qFatal("the settings could not be written");
     app = std::make_unique<ClavoraApp>(&prompts, &clock);
     app->resize(size);
     app->show();

@@ -11,15 +11,16 @@
 
 namespace clavora::test {
 
-// The whole program on a fresh home folder, shown as the active window at `size`, its start-up
-// question about profiles answered by the fake prompts: where keyboard tests begin.
+// The whole program on a fresh home folder (with `settings` as its config.json when given), shown
+// as the active window at `size`, its start-up question about profiles answered by the fake
+// prompts: where keyboard tests begin.
 struct ShownProgram {
     TempHome home;
     FakePrompts prompts;
     FakeClock clock;
     std::unique_ptr<ClavoraApp> app;
 
-    explicit ShownProgram(QSize size);
+    explicit ShownProgram(QSize size, const QByteArray& settings = {});
 };
 
 } // namespace clavora::test
