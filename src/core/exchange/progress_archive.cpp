@@ -5,6 +5,7 @@
 #include "core/sane_figures.h"
 #include "core/text_format.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,35 @@ void append_real(QByteArray& out, double value)
 {
     // Shortest text that reads back as the same double, so a re-import finds the same row.
     out += format_shortest(value).toLatin1();
+}
+
+// The expected characters of an exercise as one JSON text: a byte or two per stroke instead of
+// a number. A code point UTF-8 cannot carry (a lone surrogate) travels as U+FFFD.
+void append_code_points(QByteArray& out, const KeyStrokes& strokes)
+{
+    std::string utf8;
+    utf8.reserve(strokes.size());
+    for (const KeyStroke& s : strokes) {
+        char32_t c = s.expected;
+        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+            c = 0xfffd;
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else if (c < 0x800) {
+            utf8 += char(0xc0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            utf8 += char(0xe0 | (c >> 12));
+            utf8 += char(0x80 | ((c >> 6) & 0x3f));
+            utf8 += char(0x80 | (c & 0x3f));
+        } else {
+            utf8 += char(0xf0 | (c >> 18));
+            utf8 += char(0x80 | ((c >> 12) & 0x3f));
+            utf8 += char(0x80 | ((c >> 6) & 0x3f));
+            utf8 += char(0x80 | (c & 0x3f));
+        }
+    }
+    out += QByteArray::fromStdString(Json(utf8).dump());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,13 +214,77 @@ ArchiveProgress progress_of(const Json& row, int profile, int index)
     return p;
 }
 
+bool is_key_figures_path(const std::string& profile_key, const std::string& extension_key)
+{
+    return profile_key == "extensions" && extension_key == "key_figures";
+}
+
+// One exercise of the key figures; its session is checked later, once the sessions are known.
+ArchiveExercise exercise_of(const Json& row, int profile, int index, qint64& strokes_seen, TextPool& pool)
+{
+    const QString place = row_place(profile, _("exercice"), index);
+    if (!row.is_object())
+        wrong_type(place, "exercises");
+    ArchiveExercise e;
+    e.layout = text_of(member_of(row, "layout", place), place, "layout", false, &pool);
+    if (e.layout.trimmed().isEmpty() || e.layout.size() > ARCHIVE_NAME_MAX)
+        throw Fault(fill(_("{place} : le nom de la disposition est vide ou trop long"), {{QStringLiteral("place"), place}}));
+    e.finished = text_of(member_of(row, "finished", place), place, "finished", false, &pool);
+    if (!QDateTime::fromString(e.finished, QStringLiteral("yyyy-MM-dd HH:mm")).isValid())
+        wrong_type(place, "finished");
+    const Json& session = member_of(row, "session", place);
+    e.session = session.is_null() ? -1 : integer_of(session, place, "session", MAX_COUNT);
+
+    const Json& text = member_of(row, "text", place);
+    if (!text.is_string() || text.get_ref<const std::string&>().empty())
+        wrong_type(place, "text");
+    const std::u32string chars = QString::fromStdString(text.get_ref<const std::string&>()).toStdU32String();
+    strokes_seen += qint64(chars.size());
+    if (strokes_seen > KEY_FIGURES_STROKES_MAX)
+        throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
+                         {{QStringLiteral("place"), place}, {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
+    const Json& times = member_of(row, "ms", place);
+    if (!times.is_array())
+        wrong_type(place, "ms");
+    if (times.size() != chars.size())
+        throw Fault(fill(_("{place} : « ms » n'a pas une valeur par caractère de « text »"), {{QStringLiteral("place"), place}}));
+    e.strokes.resize(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) {
+        e.strokes[i].expected = chars[i];
+        e.strokes[i].first_right = true;
+        if (!times[i].is_null())
+            e.strokes[i].ms = std::int32_t(integer_of(times[i], place, "ms", double(PAUSE_MS)));
+    }
+    const Json& misses = member_of(row, "misses", place);
+    if (!misses.is_array())
+        wrong_type(place, "misses");
+    qint64 last = -1;
+    for (const Json& miss : misses) {
+        const qint64 at = integer_of(miss, place, "misses", MAX_COUNT);
+        if (at <= last || at >= qint64(chars.size()))
+            throw Fault(fill(_("{place} : « misses » doit donner des positions du texte, croissantes"),
+                             {{QStringLiteral("place"), place}}));
+        e.strokes[size_t(at)].first_right = false;
+        last = at;
+    }
+    return e;
+}
+
 // Follows the parser through the file so that session rows, by far its largest part, are turned
 // into their final form as they are read instead of being kept as a JSON tree first.
 struct RowCatcher {
     std::string root_key;
     std::string profile_key;
+    std::string extension_key;
+    std::string key_figures_key;
+    // Exercises are only taken out while reading once their list is known to be of version 1.
+    bool key_figures_one = false;
     int profile = -1;
     std::vector<std::deque<ArchiveSession>> sessions;
+    std::vector<std::vector<ArchiveExercise>> exercises;
+    std::vector<bool> exercises_caught;
+    qint64 strokes_seen = 0;
+    qint64 values_seen = 0;
     TextPool pool;
 
     bool operator()(int depth, Json::parse_event_t event, Json& parsed)
@@ -205,12 +299,45 @@ struct RowCatcher {
         if (depth == 2 && (event == E::object_start || event == E::array_start)) {
             ++profile;
             sessions.emplace_back();
+            exercises.emplace_back();
+            exercises_caught.push_back(false);
             profile_key.clear();
             return true;
         }
         if (event == E::key && depth == 3) {
             profile_key = parsed.get<std::string>();
+            extension_key.clear();
             return true;
+        }
+        if (event == E::key && depth == 4 && profile_key == "extensions") {
+            extension_key = parsed.get<std::string>();
+            key_figures_key.clear();
+            key_figures_one = false;
+            return true;
+        }
+        if (is_key_figures_path(profile_key, extension_key) && profile >= 0) {
+            if (event == E::key && depth == 5) {
+                key_figures_key = parsed.get<std::string>();
+                return true;
+            }
+            if (key_figures_key == "version" && depth == 5 && event == E::value) {
+                key_figures_one = parsed == KEY_FIGURES_VERSION;
+                return true;
+            }
+            if (key_figures_key == "exercises" && key_figures_one) {
+                // A huge list is refused as it comes, before it fills the memory.
+                if (depth >= 8 && event == E::value && ++values_seen > KEY_FIGURES_STROKES_MAX * 2)
+                    throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
+                                     {{QStringLiteral("place"), profile_place(profile)},
+                                      {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
+                if (depth == 5 && event == E::array_start)
+                    exercises_caught[size_t(profile)] = true;
+                if (depth == 6 && (event == E::object_end || event == E::array_end || event == E::value)) {
+                    auto& rows = exercises[size_t(profile)];
+                    rows.push_back(exercise_of(parsed, profile, int(rows.size()), strokes_seen, pool));
+                    return false;
+                }
+            }
         }
         if (profile_key == "sessions" && depth == 4 && profile >= 0
             && (event == E::array_end || event == E::object_end || event == E::value)) {
@@ -226,6 +353,43 @@ QString refused(const QString& path, const QString& clause)
 {
     return fill(_("Le fichier «{path}» ne peut pas être importé : {reason}. Rien n'a été modifié."),
                 {{QStringLiteral("path"), QDir::toNativeSeparators(path)}, {QStringLiteral("reason"), clause}});
+}
+
+// The key figures of a profile's extensions: none when absent or of a later version (whose
+// layout this program cannot know), every exercise checked otherwise.
+std::vector<ArchiveExercise> key_figures_of(const Json& extensions, int profile, size_t session_count, RowCatcher& catcher)
+{
+    const auto found = extensions.find("key_figures");
+    if (found == extensions.end())
+        return {};
+    const QString place = profile_place(profile) + QStringLiteral(", key_figures");
+    if (!found->is_object())
+        wrong_type(profile_place(profile), "key_figures");
+    const Json& version = member_of(*found, "version", place);
+    if (!version.is_number_integer() || version.get<std::int64_t>() < 1)
+        wrong_type(place, "version");
+    if (version.get<std::int64_t>() > KEY_FIGURES_VERSION)
+        return {};
+    const Json& list = member_of(*found, "exercises", place);
+    if (!list.is_array())
+        wrong_type(place, "exercises");
+    std::vector<ArchiveExercise> exercises;
+    if (size_t(profile) < catcher.exercises.size() && catcher.exercises_caught[size_t(profile)]) {
+        // The rows were taken out while reading; what is left must be their list.
+        if (!list.empty())
+            wrong_type(place, "exercises");
+        exercises = std::move(catcher.exercises[size_t(profile)]);
+    } else {
+        for (size_t r = 0; r < list.size(); ++r)
+            exercises.push_back(exercise_of(list[r], profile, int(r), catcher.strokes_seen, catcher.pool));
+    }
+    for (size_t r = 0; r < exercises.size(); ++r) {
+        if (exercises[r].session >= qint64(session_count))
+            throw Fault(fill(_("{place} : « session » vaut {value}, mais le profil n'a pas de session de ce numéro"),
+                             {{QStringLiteral("place"), row_place(profile, _("exercice"), int(r))},
+                              {QStringLiteral("value"), exercises[r].session}}));
+    }
+    return exercises;
 }
 
 ProgressArchive archive_of(const Json& root, RowCatcher& catcher)
@@ -288,6 +452,8 @@ ProgressArchive archive_of(const Json& root, RowCatcher& catcher)
             profile.progress.push_back(progress_of(progress[r], index, int(r)));
         if (p.contains("extensions") && !p["extensions"].is_object())
             wrong_type(place, "extensions");
+        if (p.contains("extensions"))
+            profile.exercises = key_figures_of(p["extensions"], index, profile.sessions.size(), catcher);
         archive.profiles.push_back(std::move(profile));
     }
     if (root.contains("extensions") && !root["extensions"].is_object())
@@ -402,11 +568,59 @@ void ArchiveWriter::add_progress(const ArchiveProgress& p)
     out_ += ", \"completed\": " + QByteArray::number(p.completed) + '}';
 }
 
+void ArchiveWriter::add_exercise(const ArchiveExercise& e)
+{
+    if (part_ != Part::Exercises) {
+        _enter(Part::Progress);
+        out_ += first_row_ ? "],\n" : "\n      ],\n";
+        out_ += "      \"extensions\": {\"key_figures\": {\"version\": " + QByteArray::number(KEY_FIGURES_VERSION)
+                + ", \"exercises\": [";
+        part_ = Part::Exercises;
+        first_row_ = true;
+    }
+    out_ += first_row_ ? "\n        {\"layout\": " : ",\n        {\"layout\": ";
+    first_row_ = false;
+    append_text(out_, e.layout);
+    out_ += ", \"finished\": ";
+    append_text(out_, e.finished);
+    out_ += ", \"session\": ";
+    out_ += e.session < 0 ? QByteArray("null") : QByteArray::number(e.session);
+    out_ += ", \"text\": ";
+    append_code_points(out_, e.strokes);
+    out_ += ", \"misses\": [";
+    bool first = true;
+    for (size_t i = 0; i < e.strokes.size(); ++i) {
+        if (e.strokes[i].first_right)
+            continue;
+        if (!first)
+            out_ += ',';
+        first = false;
+        out_ += QByteArray::number(qulonglong(i));
+    }
+    out_ += "], \"ms\": [";
+    for (size_t i = 0; i < e.strokes.size(); ++i) {
+        if (i > 0)
+            out_ += ',';
+        const std::int32_t ms = e.strokes[i].ms;
+        // What a damaged file holds past the pause travels as no time, as the typing would have kept it.
+        if (ms < 0 || ms > PAUSE_MS)
+            out_ += "null";
+        else
+            out_ += QByteArray::number(ms);
+    }
+    out_ += "]}";
+}
+
 void ArchiveWriter::end_profile()
 {
+    if (part_ == Part::Exercises) {
+        out_ += "\n      ]}}\n    }";
+        in_profile_ = false;
+        return;
+    }
     _enter(Part::Progress);
     out_ += first_row_ ? "],\n" : "\n      ],\n";
-    // Room for what later versions keep beside the sessions (per-key figures); read as optional.
+    // Room for what later versions keep beside the sessions; read as optional.
     out_ += "      \"extensions\": {}\n    }";
     in_profile_ = false;
 }
