@@ -77,7 +77,9 @@ struct Source {
         db->set_current_user(odd, ODD_NAME);
         play(*db, home.clock, QStringLiteral("03_mots.txt"), 2, 90);
         db->set_current_user(1, QStringLiteral("Défaut"));
+        type_key_figures(home, lea);
     }
+    QString keys_file() const { return home.dir + QStringLiteral("/keystats.db"); }
     QString exported(const QList<int>& ids)
     {
         const QString path = home.home.path() + QStringLiteral("/export.json");
@@ -208,18 +210,24 @@ private slots:
     }
 
     // A fault on the way (here: a name taken by another program between the question and the
-    // import) undoes the profiles and sessions already written.
+    // import) undoes the profiles, sessions and key figures already written, in both files.
     void a_failing_import_changes_nothing()
     {
         Source source;
         const ProgressArchive archive = read_archive(source.exported({source.lea, source.odd}));
         Home target;
         { Database(target.dir, target.clock).create_user(QStringLiteral("Zoé")); }
+        KeyStore(target.dir, target.clock).record(2, QStringLiteral("AZERTY"), {{U'z', true, -1}, {U'o', false, 120}});
+        const QString keys = target.dir + QStringLiteral("/keystats.db");
         const QByteArray before = fingerprint(target.file());
+        const QByteArray keys_before = fingerprint(keys);
         QList<ImportTarget> targets(2);
         targets[1].new_name = QStringLiteral("Zoé");  // taken exactly: the table refuses it
+        // Léa's key figures were written to the other file before the fault.
+        QVERIFY(!archive.profiles[0].exercises.empty());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, import_archive(target.file(), archive, targets));
         QCOMPARE(fingerprint(target.file()), before);
+        QCOMPARE(fingerprint(keys), keys_before);
         QCOMPARE(count_of(target.file(), "SELECT COUNT(*) FROM sessions"), qint64(0));
     }
 
@@ -250,6 +258,26 @@ private slots:
         QTest::newRow("no profile") << "s/\"profiles\": \\[/\"profiles\": [], \"x\": [/" << "aucun profil";
         QTest::newRow("same name twice") << "twice" << "deux profils portent le nom «LÉA»";
         QTest::newRow("extensions not an object") << "s/\"extensions\": {}\n}/\"extensions\": 3\n}/" << "« extensions »";
+        QTest::newRow("time as text") << "s/\"ms\": [null,97,/\"ms\": [null,\"97\",/" << "exercice 1 : « ms » manque ou " + type;
+        QTest::newRow("time with a fraction") << "s/\"ms\": [null,97,/\"ms\": [null,97.5,/" << "« ms » manque ou " + type;
+        QTest::newRow("negative time") << "s/\"ms\": [null,97,/\"ms\": [null,-97,/" << "« ms » vaut -97, " + bounds + " (de 0 à 5000)";
+        QTest::newRow("absurd time") << "s/\"ms\": [null,97,/\"ms\": [null,9700000000,/" << "« ms » vaut 9700000000, " + bounds;
+        QTest::newRow("a time too few") << "s/\"ms\": [null,97,/\"ms\": [97,/" << "« ms » n'a pas une valeur par caractère de « text »";
+        QTest::newRow("misses out of order") << "s/\"misses\": [3,8,/\"misses\": [8,3,/" << "« misses » doit donner des positions du texte";
+        QTest::newRow("miss past the text") << "s/\"misses\": [3,8,/\"misses\": [3,8000,/" << "« misses » doit donner des positions du texte";
+        QTest::newRow("unknown session") << "s/\"session\": 0,/\"session\": 8,/"
+                                         << "profil 1, exercice 1 : « session » vaut 8, mais le profil n'a pas de session de ce numéro";
+        QTest::newRow("session as text") << "s/\"session\": 0,/\"session\": \"0\",/" << "« session » manque ou " + type;
+        QTest::newRow("layout with a control character") << "s/\"layout\": \"AZERTY\"/\"layout\": \"AZ\\u001bERTY\"/"
+                                                         << "« layout » est trop long ou contient des caractères de contrôle";
+        QTest::newRow("layout of blanks") << "s/\"layout\": \"AZERTY\"/\"layout\": \"  \"/" << "le nom de la disposition est vide ou trop long";
+        QTest::newRow("layout too long") << "s/\"layout\": \"AZERTY\"/\"layout\": \"" + QString(201, u'Q') + "\"/"
+                                         << "le nom de la disposition est vide ou trop long";
+        QTest::newRow("finished not a date") << "s/\"finished\": \"2026-/\"finished\": \"lundi 2026-/" << "« finished » manque ou " + type;
+        QTest::newRow("text empty") << "s/\"text\": \"les/\"text\": \"\", \"x\": \"les/" << "« text » manque ou " + type;
+        QTest::newRow("key figures not an object") << "s/\"key_figures\": {/\"key_figures\": [], \"x\": {/" << "« key_figures »";
+        QTest::newRow("key figures without version") << "s/{\"version\": 1, \"exercises\"/{\"exercises\"/" << "key_figures : « version »";
+        QTest::newRow("huge list of times") << "huge_times" << "il y a plus de";
         QTest::newRow("larger than the limit") << "huge" << "il dépasse 256 Mio";
         QTest::newRow("named pipe") << "fifo" << "ce n'est pas un fichier ordinaire";
         QTest::newRow("folder") << "folder" << "c'est un dossier";
@@ -282,6 +310,14 @@ private slots:
             QByteArray second = good.mid(start, end - start);
             second.replace("\"name\": \"Léa\"", "\"name\": \"LÉA\"");
             bad = good.left(end) + ",\n" + second + good.mid(end);
+        } else if (edit == QLatin1String("huge_times")) {
+            // More times in one list than a file may hold strokes, as a damaged or hostile file might.
+            QByteArray many;
+            many.reserve(2 * (KEY_FIGURES_STROKES_MAX + 1));
+            for (qint64 i = 0; i <= KEY_FIGURES_STROKES_MAX; ++i)
+                many += "0,";
+            const QByteArray first = "\"ms\": [null,";
+            bad.replace(bad.indexOf(first), first.size(), "\"ms\": [" + many + "null,");
         } else if (edit.startsWith(QLatin1String("s/"))) {
             const QStringList parts = edit.split(u'/');
             // Patterns hold "/" nowhere; the replacement's "\\[" only escapes for this split.
@@ -302,6 +338,7 @@ private slots:
         }
 
         const QByteArray before = fingerprint(source.home.file());
+        const QByteArray keys_before = fingerprint(source.keys_file());
         QString message;
         try {
             const ProgressArchive archive = read_archive(path);
@@ -313,6 +350,7 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Le fichier «%1» ne peut pas être importé : ").arg(path)), qPrintable(message));
         QVERIFY(message.endsWith(QStringLiteral("Rien n'a été modifié.")));
         QCOMPARE(fingerprint(source.home.file()), before);
+        QCOMPARE(fingerprint(source.keys_file()), keys_before);
     }
 
     // The example of the format's description, written by hand: recomputed progress for the

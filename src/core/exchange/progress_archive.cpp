@@ -219,8 +219,28 @@ bool is_key_figures_path(const std::string& profile_key, const std::string& exte
     return profile_key == "extensions" && extension_key == "key_figures";
 }
 
+[[noreturn]] void too_many_strokes(const QString& place)
+{
+    throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
+                     {{QStringLiteral("place"), place}, {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
+}
+
+// The two lists of an exercise, taken out value by value while reading: four or eight bytes a
+// stroke instead of a JSON value each, and a list too long is refused before it fills the memory.
+struct CaughtLists {
+    std::vector<std::int32_t> ms;
+    std::vector<qint64> misses;
+};
+
+std::int32_t time_of(const Json& value, const QString& place)
+{
+    return value.is_null() ? -1 : std::int32_t(integer_of(value, place, "ms", double(PAUSE_MS)));
+}
+
 // One exercise of the key figures; its session is checked later, once the sessions are known.
-ArchiveExercise exercise_of(const Json& row, int profile, int index, qint64& strokes_seen, TextPool& pool)
+// `caught` holds its lists when they were taken out while reading.
+ArchiveExercise exercise_of(const Json& row, int profile, int index, qint64& strokes_seen, TextPool& pool,
+                            const CaughtLists* caught)
 {
     const QString place = row_place(profile, _("exercice"), index);
     if (!row.is_object())
@@ -241,26 +261,27 @@ ArchiveExercise exercise_of(const Json& row, int profile, int index, qint64& str
     const std::u32string chars = QString::fromStdString(text.get_ref<const std::string&>()).toStdU32String();
     strokes_seen += qint64(chars.size());
     if (strokes_seen > KEY_FIGURES_STROKES_MAX)
-        throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
-                         {{QStringLiteral("place"), place}, {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
+        too_many_strokes(place);
+
     const Json& times = member_of(row, "ms", place);
-    if (!times.is_array())
+    const Json& misses = member_of(row, "misses", place);
+    if (!times.is_array() || (caught && !times.empty()))
         wrong_type(place, "ms");
-    if (times.size() != chars.size())
+    if (!misses.is_array() || (caught && !misses.empty()))
+        wrong_type(place, "misses");
+    const size_t time_count = caught ? caught->ms.size() : times.size();
+    if (time_count != chars.size())
         throw Fault(fill(_("{place} : « ms » n'a pas une valeur par caractère de « text »"), {{QStringLiteral("place"), place}}));
     e.strokes.resize(chars.size());
     for (size_t i = 0; i < chars.size(); ++i) {
         e.strokes[i].expected = chars[i];
         e.strokes[i].first_right = true;
-        if (!times[i].is_null())
-            e.strokes[i].ms = std::int32_t(integer_of(times[i], place, "ms", double(PAUSE_MS)));
+        e.strokes[i].ms = caught ? caught->ms[i] : time_of(times[i], place);
     }
-    const Json& misses = member_of(row, "misses", place);
-    if (!misses.is_array())
-        wrong_type(place, "misses");
+    const size_t miss_count = caught ? caught->misses.size() : misses.size();
     qint64 last = -1;
-    for (const Json& miss : misses) {
-        const qint64 at = integer_of(miss, place, "misses", MAX_COUNT);
+    for (size_t i = 0; i < miss_count; ++i) {
+        const qint64 at = caught ? caught->misses[i] : integer_of(misses[i], place, "misses", MAX_COUNT);
         if (at <= last || at >= qint64(chars.size()))
             throw Fault(fill(_("{place} : « misses » doit donner des positions du texte, croissantes"),
                              {{QStringLiteral("place"), place}}));
@@ -284,7 +305,8 @@ struct RowCatcher {
     std::vector<std::vector<ArchiveExercise>> exercises;
     std::vector<bool> exercises_caught;
     qint64 strokes_seen = 0;
-    qint64 values_seen = 0;
+    std::string exercise_key;
+    CaughtLists lists;
     TextPool pool;
 
     bool operator()(int depth, Json::parse_event_t event, Json& parsed)
@@ -325,16 +347,34 @@ struct RowCatcher {
                 return true;
             }
             if (key_figures_key == "exercises" && key_figures_one) {
-                // A huge list is refused as it comes, before it fills the memory.
-                if (depth >= 8 && event == E::value && ++values_seen > KEY_FIGURES_STROKES_MAX * 2)
-                    throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
-                                     {{QStringLiteral("place"), profile_place(profile)},
-                                      {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
                 if (depth == 5 && event == E::array_start)
                     exercises_caught[size_t(profile)] = true;
+                auto& rows = exercises[size_t(profile)];
+                if (depth == 6 && (event == E::object_start || event == E::array_start)) {
+                    exercise_key.clear();
+                    lists.ms.clear();
+                    lists.misses.clear();
+                }
+                if (depth == 7 && event == E::key) {
+                    exercise_key = parsed.get<std::string>();
+                    return true;
+                }
+                if (depth == 8 && event == E::value && (exercise_key == "ms" || exercise_key == "misses")) {
+                    // Millions of values pass here: the place of a fault is only spelt out for one.
+                    const auto place = [&] { return row_place(profile, _("exercice"), int(rows.size())); };
+                    if (strokes_seen + qint64(lists.ms.size() + lists.misses.size()) >= KEY_FIGURES_STROKES_MAX)
+                        too_many_strokes(place());
+                    const bool whole = parsed.is_number_integer();
+                    const std::int64_t n = whole ? parsed.get<std::int64_t>() : -1;
+                    if (exercise_key == "ms")
+                        lists.ms.push_back(parsed.is_null() ? -1 : whole && n >= 0 && n <= PAUSE_MS ? std::int32_t(n) : time_of(parsed, place()));
+                    else
+                        lists.misses.push_back(whole && n >= 0 && n <= qint64(MAX_COUNT) ? n : integer_of(parsed, place(), "misses", MAX_COUNT));
+                    return false;  // kept in the lists, not in the tree
+                }
                 if (depth == 6 && (event == E::object_end || event == E::array_end || event == E::value)) {
-                    auto& rows = exercises[size_t(profile)];
-                    rows.push_back(exercise_of(parsed, profile, int(rows.size()), strokes_seen, pool));
+                    rows.push_back(exercise_of(parsed, profile, int(rows.size()), strokes_seen, pool,
+                                               event == E::object_end ? &lists : nullptr));
                     return false;
                 }
             }
@@ -381,7 +421,7 @@ std::vector<ArchiveExercise> key_figures_of(const Json& extensions, int profile,
         exercises = std::move(catcher.exercises[size_t(profile)]);
     } else {
         for (size_t r = 0; r < list.size(); ++r)
-            exercises.push_back(exercise_of(list[r], profile, int(r), catcher.strokes_seen, catcher.pool));
+            exercises.push_back(exercise_of(list[r], profile, int(r), catcher.strokes_seen, catcher.pool, nullptr));
     }
     for (size_t r = 0; r < exercises.size(); ++r) {
         if (exercises[r].session >= qint64(session_count))
