@@ -386,8 +386,9 @@ private slots:
         QCOMPARE(archive.profiles[0].sessions[0].keyboard_layout, QStringLiteral("AZERTY"));
     }
 
-    // A program killed at any moment of an import leaves the database as it was before, or with
-    // the whole import: never half of it.
+    // A program killed at any moment of an import leaves the database and the key figures file
+    // as they were before, or both with the whole import: never half of it, never one without
+    // the other.
     void a_killed_import_leaves_all_or_nothing()
     {
 #if !defined(Q_OS_UNIX)
@@ -405,16 +406,31 @@ private slots:
             " INSERT INTO sessions (user_id, date, lesson_name, lesson_file, cpm, wpm, accuracy, errors,"
             " duration_seconds, chars_typed, keyboard_layout) SELECT %1, printf('2026-01-01 %02d:%02d', i / 60 % 24, i % 60),"
             " 'Leçon', printf('%03d.txt', i % 50), 100 + i % 300, 20, 80.0 + i % 20, i % 9, 60.5, 400, 'AZERTY' FROM n").arg(id));
+        // Eight keys of key figures per session.
+        const QString source_keys = source.dir + QStringLiteral("/keystats.db");
+        { KeyStore(source.dir, source.clock); }
+        exec(source_keys, QStringLiteral(
+            "ATTACH DATABASE '%1' AS p;"
+            " INSERT INTO exercises (id, user_id, layout, finished, session_id, session_date)"
+            " SELECT id, user_id, 'AZERTY', date, id, date FROM p.sessions;"
+            " WITH RECURSIVE k(pos) AS (SELECT 0 UNION ALL SELECT pos + 1 FROM k WHERE pos < 7)"
+            " INSERT INTO strokes (exercise_id, pos, expected, first_right, ms)"
+            " SELECT e.id, k.pos, 97 + (e.id + k.pos) % 26, (e.id + k.pos) % 7 != 0, 100 + 10 * k.pos FROM exercises e, k;").arg(source.file()));
         const QString path = source.home.path() + QStringLiteral("/grand.json");
         export_profiles(source.file(), {id}, path, source.clock.local_now());
         const ProgressArchive archive = read_archive(path);
 
+        QCOMPARE(qint64(archive.profiles[0].exercises.size()), qint64(40000));
+
         Home target;
         const QString journal = target.file() + QStringLiteral("-journal");
+        const QString keys = target.dir + QStringLiteral("/keystats.db");
         const auto reset_target = [&] {
-            QFile::remove(target.file());
-            QFile::remove(journal);
+            for (const QString& file : {target.file(), keys})
+                for (const QString& suffix : {QString(), QStringLiteral("-journal")})
+                    QFile::remove(file + suffix);
             Database(target.dir, target.clock).create_user(QStringLiteral("Autre"));
+            KeyStore(target.dir, target.clock).record(2, QStringLiteral("AZERTY"), {{U'a', true, -1}, {U'b', false, 90}});
         };
         const auto start = [&] {
             const pid_t pid = ::fork();
@@ -451,13 +467,21 @@ private slots:
             ::waitpid(pid, &status, 0);
             if (QFileInfo(journal).size() > 0)
                 ++midway;
-            // The next opening rolls a half-written transaction back.
+            // The next opening of each file rolls a half-written transaction back; the key
+            // figures file is read first, so it cannot lean on progress.db having been opened.
+            const qint64 exercises = count_of(keys, "SELECT COUNT(*) FROM exercises");
+            const qint64 strokes = count_of(keys, "SELECT COUNT(*) FROM strokes");
+            const qint64 counted = count_of(keys, "SELECT SUM(count) FROM unit_totals WHERE kind = 1");
             const qint64 sessions = count_of(target.file(), "SELECT COUNT(*) FROM sessions");
             const qint64 users = count_of(target.file(), "SELECT COUNT(*) FROM users");
-            QVERIFY2((sessions == 0 && users == 2) || (sessions == 40000 && users == 3),
-                     qPrintable(QStringLiteral("%1 sessions, %2 profiles").arg(sessions).arg(users)));
-            QCOMPARE(values(target.file(), QStringLiteral("SELECT integrity_check AS v FROM pragma_integrity_check()")),
-                     QStringList({QStringLiteral("ok")}));
+            QVERIFY2((sessions == 0 && users == 2 && exercises == 1 && strokes == 2)
+                         || (sessions == 40000 && users == 3 && exercises == 40001 && strokes == 2 + 8 * 40000),
+                     qPrintable(QStringLiteral("%1 sessions, %2 profiles, %3 exercises, %4 strokes")
+                                    .arg(sessions).arg(users).arg(exercises).arg(strokes)));
+            QCOMPARE(counted, strokes);
+            for (const QString& file : {target.file(), keys})
+                QCOMPARE(values(file, QStringLiteral("SELECT integrity_check AS v FROM pragma_integrity_check()")),
+                         QStringList({QStringLiteral("ok")}));
         }
         // Some kill landed while the transaction was open; otherwise the test showed nothing.
         QVERIFY2(midway > 0, "no kill happened during the write");
