@@ -1,9 +1,13 @@
 // How exporting and importing a profile grow with its history (n and 2n sessions), in time and
-// in memory: "extra_MiB" is the highest resident size during one operation less the size before
-// it (Linux: VmHWM, reset through /proc/self/clear_refs), "file_MiB" the archive's size.
+// in memory. One session in ten has its key figures (an exercise of 60 keys): learners who keep
+// their history for years typed much of it before key figures were recorded, and an exercise
+// for each of 200 000 sessions would make one run last minutes. "extra_MiB" is the highest
+// resident size during one operation less the size before it (Linux: VmHWM, reset through
+// /proc/self/clear_refs), "file_MiB" the archive's size.
 #include "core/exchange/backups.h"
 #include "core/exchange/profile_exchange.h"
 #include "core/exchange/progress_archive.h"
+#include "core/keystats/key_store.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 
@@ -80,6 +84,23 @@ QString folder_with(int sessions)
             " completed) SELECT 2, lesson_file, MAX(cpm), MAX(accuracy), COUNT(*), MAX(date), 1"
             " FROM sessions GROUP BY lesson_file");
     transaction.commit();
+    { KeyStore store(dir); }
+    // Every tenth session's exercise: 60 keys, a space every sixth, a miss every eleventh, a time
+    // for all but the first; the totals as the program keeps them.
+    sqlite::Connection keys(QDir(dir).filePath(QStringLiteral("keystats.db")), sqlite::Connection::Mode::ReadWrite);
+    keys.prepare("ATTACH DATABASE ?1 AS p").bind_all(QDir(dir).filePath(QStringLiteral("progress.db"))).run();
+    sqlite::Transaction fill(keys);
+    keys.exec("INSERT INTO exercises (id, user_id, layout, finished, session_id, session_date)"
+              " SELECT id, user_id, 'AZERTY', date, id, date FROM p.sessions WHERE id % 10 = 0");
+    keys.exec("WITH RECURSIVE k(pos) AS (SELECT 0 UNION ALL SELECT pos + 1 FROM k WHERE pos < 59)"
+              " INSERT INTO strokes (exercise_id, pos, expected, first_right, ms)"
+              " SELECT e.id, k.pos, CASE WHEN k.pos % 6 = 5 THEN 32 ELSE 97 + (e.id * 7 + k.pos * 13) % 26 END,"
+              " (e.id + k.pos) % 11 != 0, CASE WHEN k.pos = 0 THEN NULL ELSE 80 + (e.id * 31 + k.pos * 17) % 600 END"
+              " FROM exercises e, k");
+    keys.exec("INSERT INTO unit_totals (user_id, layout, kind, unit, count, misses, timed, ms_sum)"
+              " SELECT 2, 'AZERTY', 1, char(expected), COUNT(*), SUM(first_right = 0), COUNT(ms), TOTAL(ms) FROM strokes"
+              " GROUP BY expected");
+    fill.commit();
     made[sessions] = dir;
     return dir;
 }
@@ -132,7 +153,9 @@ void BM_import_new(benchmark::State& state)
         const qint64 before = reset_peak();
         {
             const ProgressArchive archive = read_archive(file);
-            import_archive(db, archive, {ImportTarget{}});
+            const ImportReport report = import_archive(db, archive, {ImportTarget{}});
+            if (report.exercises_added != n / 10)
+                state.SkipWithError("key figures missing");
         }
         extra = std::max(extra, status_kib("VmHWM:") - before);
     }
@@ -154,8 +177,8 @@ void BM_import_again(benchmark::State& state)
             ImportTarget target;
             target.merge_into = 2;
             const ImportReport report = import_archive(db, archive, {target});
-            if (report.sessions_added != 0)
-                state.SkipWithError("sessions were added twice");
+            if (report.sessions_added != 0 || report.exercises_added != 0)
+                state.SkipWithError("sessions or exercises were added twice");
         }
         extra = std::max(extra, status_kib("VmHWM:") - before);
     }

@@ -3,6 +3,7 @@
 // What the export, import and backup tests share: a database with a few profiles and a way to
 // read a profile's rows straight from the file, every column but the ids.
 
+#include "core/keystats/key_store.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 
@@ -56,6 +57,38 @@ inline void play(Database& db, FakeClock& clock, const QString& lesson, int coun
         db.save_session(QStringLiteral("Leçon ") + lesson, lesson, base_cpm + 7 * i, (base_cpm + 7 * i) / 5,
                         i % 2 ? 93.75 : 81.2, i, 40.5 + i, base_cpm + i, QStringLiteral("AZERTY"));
     }
+}
+
+// Key figures for every session of `user_id`, on the session's layout (AZERTY when it has none),
+// typed on a text that holds what a JSON text must escape or spell in several bytes; a miss
+// every fifth key, a pause now and then. Then one exercise of free practice on "de(neo)".
+inline void type_key_figures(Home& home, int user_id)
+{
+    KeyStore store(home.dir, home.clock);
+    QList<std::pair<StoredSession, QString>> sessions;
+    {
+        sqlite::Connection db(home.file(), sqlite::Connection::Mode::ReadWrite);
+        auto q = db.prepare("SELECT id, date, keyboard_layout FROM sessions WHERE user_id = ?1 ORDER BY id");
+        q.bind_all(user_id);
+        while (q.step())
+            sessions.append({StoredSession{q.integer(0), q.text(1)},
+                             q.is_null(2) ? QStringLiteral("AZERTY") : q.text(2)});
+    }
+    const std::u32string text = QStringLiteral("les thés \"à\" \\ 🎹\nsur la mer").toStdU32String();
+    int n = 0;
+    const auto typed = [&](int length) {
+        KeyStrokes out;
+        for (int i = 0; i < length; ++i, ++n)
+            out.push_back({text[size_t(n) % text.size()], n % 5 != 3,
+                           i == 0 || n % 17 == 0 ? -1 : 60 + (n * 37) % 1400});
+        return out;
+    };
+    for (const auto& [session, layout] : sessions) {
+        home.clock.advance(30);
+        store.record(user_id, layout, typed(25 + int(session.id % 7)), session);
+    }
+    home.clock.advance(30);
+    store.record(user_id, QStringLiteral("de(neo)"), typed(40));
 }
 
 } // namespace clavora::test

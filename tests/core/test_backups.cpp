@@ -142,6 +142,64 @@ private slots:
         QCOMPARE(db.get_global_stats().sessions, 3);
     }
 
+    // The key figures are copied with the progress of the same moment and put back with it, so
+    // that the statistics page of each layout matches the restored sessions; pruning takes a pair
+    // away together. A backup made before key figures were copied restores the progress and
+    // leaves the key figures alone.
+    void key_figures_travel_with_their_backup()
+    {
+        Home home;
+        const QString keys = home.dir + QStringLiteral("/keystats.db");
+        const auto key_rows = [&] {
+            return dump(keys, QStringLiteral("exercises"))
+                   + values(keys, QStringLiteral("SELECT unit || ':' || count || ',' || misses || ',' || ms_sum AS v"
+                                                 " FROM unit_totals ORDER BY 1"));
+        };
+        {
+            Database db(home.dir, home.clock);
+            play(db, home.clock, QStringLiteral("01.txt"), 3, 100);
+        }
+        type_key_figures(home, 1);
+        const QStringList then = key_rows();
+        const std::optional<BackupEntry> first = daily_backup(home.file(), home.dir, at(1));
+        QVERIFY(first);
+        QCOMPARE(keys_backup_of(*first), backups_dir(home.dir) + QStringLiteral("/keystats-20260301-090005.db"));
+        QCOMPARE(dump(keys_backup_of(*first), QStringLiteral("exercises")), dump(keys, QStringLiteral("exercises")));
+
+        {
+            Database db(home.dir, home.clock);
+            play(db, home.clock, QStringLiteral("02.txt"), 2, 200);
+        }
+        type_key_figures(home, 1);
+        const QStringList now_exercises = dump(keys, QStringLiteral("exercises"));
+        QCOMPARE(now_exercises.size(), 10);
+        restore_backup(home.file(), home.dir, first->path, at(1, 12));
+        QCOMPARE(key_rows(), then);
+        QCOMPARE(KeyStore(home.dir, home.clock).layout_history(home.file(), 1, QStringLiteral("AZERTY"), 50).stats.sessions, 3);
+        // What was there before the restore was kept as a pair too.
+        const BackupEntry kept = list_backups(home.dir).first();
+        QCOMPARE(kept.made, at(1, 12));
+        QCOMPARE(dump(keys_backup_of(kept), QStringLiteral("exercises")), now_exercises);
+
+        // Seven pairs stay, whatever else the folder holds.
+        for (int day = 2; day <= 9; ++day)
+            QVERIFY(daily_backup(home.file(), home.dir, at(day)));
+        const QStringList names = QDir(backups_dir(home.dir)).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^progress-"))).size(), 7);
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^keystats-"))).size(), 7);
+        for (const BackupEntry& entry : list_backups(home.dir))
+            QVERIFY(!keys_backup_of(entry).isEmpty());
+
+        // An older backup, without its key figures: they stay as they are.
+        const BackupEntry oldest = list_backups(home.dir).last();
+        QVERIFY(QFile::remove(keys_backup_of(oldest)));
+        QVERIFY(keys_backup_of(oldest).isEmpty());
+        type_key_figures(home, 1);
+        const QStringList before = key_rows();
+        restore_backup(home.file(), home.dir, oldest.path, at(10));
+        QCOMPARE(key_rows(), before);
+    }
+
     void a_bad_backup_is_refused_and_nothing_changes_data()
     {
         QTest::addColumn<QString>("kind");

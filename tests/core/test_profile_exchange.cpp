@@ -77,7 +77,9 @@ struct Source {
         db->set_current_user(odd, ODD_NAME);
         play(*db, home.clock, QStringLiteral("03_mots.txt"), 2, 90);
         db->set_current_user(1, QStringLiteral("Défaut"));
+        type_key_figures(home, lea);
     }
+    QString keys_file() const { return home.dir + QStringLiteral("/keystats.db"); }
     QString exported(const QList<int>& ids)
     {
         const QString path = home.home.path() + QStringLiteral("/export.json");
@@ -208,18 +210,24 @@ private slots:
     }
 
     // A fault on the way (here: a name taken by another program between the question and the
-    // import) undoes the profiles and sessions already written.
+    // import) undoes the profiles, sessions and key figures already written, in both files.
     void a_failing_import_changes_nothing()
     {
         Source source;
         const ProgressArchive archive = read_archive(source.exported({source.lea, source.odd}));
         Home target;
         { Database(target.dir, target.clock).create_user(QStringLiteral("Zoé")); }
+        KeyStore(target.dir, target.clock).record(2, QStringLiteral("AZERTY"), {{U'z', true, -1}, {U'o', false, 120}});
+        const QString keys = target.dir + QStringLiteral("/keystats.db");
         const QByteArray before = fingerprint(target.file());
+        const QByteArray keys_before = fingerprint(keys);
         QList<ImportTarget> targets(2);
         targets[1].new_name = QStringLiteral("Zoé");  // taken exactly: the table refuses it
+        // Léa's key figures were written to the other file before the fault.
+        QVERIFY(!archive.profiles[0].exercises.empty());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, import_archive(target.file(), archive, targets));
         QCOMPARE(fingerprint(target.file()), before);
+        QCOMPARE(fingerprint(keys), keys_before);
         QCOMPARE(count_of(target.file(), "SELECT COUNT(*) FROM sessions"), qint64(0));
     }
 
@@ -250,6 +258,26 @@ private slots:
         QTest::newRow("no profile") << "s/\"profiles\": \\[/\"profiles\": [], \"x\": [/" << "aucun profil";
         QTest::newRow("same name twice") << "twice" << "deux profils portent le nom «LÉA»";
         QTest::newRow("extensions not an object") << "s/\"extensions\": {}\n}/\"extensions\": 3\n}/" << "« extensions »";
+        QTest::newRow("time as text") << "s/\"ms\": [null,97,/\"ms\": [null,\"97\",/" << "exercice 1 : « ms » manque ou " + type;
+        QTest::newRow("time with a fraction") << "s/\"ms\": [null,97,/\"ms\": [null,97.5,/" << "« ms » manque ou " + type;
+        QTest::newRow("negative time") << "s/\"ms\": [null,97,/\"ms\": [null,-97,/" << "« ms » vaut -97, " + bounds + " (de 0 à 5000)";
+        QTest::newRow("absurd time") << "s/\"ms\": [null,97,/\"ms\": [null,9700000000,/" << "« ms » vaut 9700000000, " + bounds;
+        QTest::newRow("a time too few") << "s/\"ms\": [null,97,/\"ms\": [97,/" << "« ms » n'a pas une valeur par caractère de « text »";
+        QTest::newRow("misses out of order") << "s/\"misses\": [3,8,/\"misses\": [8,3,/" << "« misses » doit donner des positions du texte";
+        QTest::newRow("miss past the text") << "s/\"misses\": [3,8,/\"misses\": [3,8000,/" << "« misses » doit donner des positions du texte";
+        QTest::newRow("unknown session") << "s/\"session\": 0,/\"session\": 8,/"
+                                         << "profil 1, exercice 1 : « session » vaut 8, mais le profil n'a pas de session de ce numéro";
+        QTest::newRow("session as text") << "s/\"session\": 0,/\"session\": \"0\",/" << "« session » manque ou " + type;
+        QTest::newRow("layout with a control character") << "s/\"layout\": \"AZERTY\"/\"layout\": \"AZ\\u001bERTY\"/"
+                                                         << "« layout » est trop long ou contient des caractères de contrôle";
+        QTest::newRow("layout of blanks") << "s/\"layout\": \"AZERTY\"/\"layout\": \"  \"/" << "le nom de la disposition est vide ou trop long";
+        QTest::newRow("layout too long") << "s/\"layout\": \"AZERTY\"/\"layout\": \"" + QString(201, u'Q') + "\"/"
+                                         << "le nom de la disposition est vide ou trop long";
+        QTest::newRow("finished not a date") << "s/\"finished\": \"2026-/\"finished\": \"lundi 2026-/" << "« finished » manque ou " + type;
+        QTest::newRow("text empty") << "s/\"text\": \"les/\"text\": \"\", \"x\": \"les/" << "« text » manque ou " + type;
+        QTest::newRow("key figures not an object") << "s/\"key_figures\": {/\"key_figures\": [], \"x\": {/" << "« key_figures »";
+        QTest::newRow("key figures without version") << "s/{\"version\": 1, \"exercises\"/{\"exercises\"/" << "key_figures : « version »";
+        QTest::newRow("huge list of times") << "huge_times" << "il y a plus de";
         QTest::newRow("larger than the limit") << "huge" << "il dépasse 256 Mio";
         QTest::newRow("named pipe") << "fifo" << "ce n'est pas un fichier ordinaire";
         QTest::newRow("folder") << "folder" << "c'est un dossier";
@@ -282,6 +310,14 @@ private slots:
             QByteArray second = good.mid(start, end - start);
             second.replace("\"name\": \"Léa\"", "\"name\": \"LÉA\"");
             bad = good.left(end) + ",\n" + second + good.mid(end);
+        } else if (edit == QLatin1String("huge_times")) {
+            // More times in one list than a file may hold strokes, as a damaged or hostile file might.
+            QByteArray many;
+            many.reserve(2 * (KEY_FIGURES_STROKES_MAX + 1));
+            for (qint64 i = 0; i <= KEY_FIGURES_STROKES_MAX; ++i)
+                many += "0,";
+            const QByteArray first = "\"ms\": [null,";
+            bad.replace(bad.indexOf(first), first.size(), "\"ms\": [" + many + "null,");
         } else if (edit.startsWith(QLatin1String("s/"))) {
             const QStringList parts = edit.split(u'/');
             // Patterns hold "/" nowhere; the replacement's "\\[" only escapes for this split.
@@ -302,6 +338,7 @@ private slots:
         }
 
         const QByteArray before = fingerprint(source.home.file());
+        const QByteArray keys_before = fingerprint(source.keys_file());
         QString message;
         try {
             const ProgressArchive archive = read_archive(path);
@@ -313,6 +350,7 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Le fichier «%1» ne peut pas être importé : ").arg(path)), qPrintable(message));
         QVERIFY(message.endsWith(QStringLiteral("Rien n'a été modifié.")));
         QCOMPARE(fingerprint(source.home.file()), before);
+        QCOMPARE(fingerprint(source.keys_file()), keys_before);
     }
 
     // The example of the format's description, written by hand: recomputed progress for the
@@ -348,8 +386,9 @@ private slots:
         QCOMPARE(archive.profiles[0].sessions[0].keyboard_layout, QStringLiteral("AZERTY"));
     }
 
-    // A program killed at any moment of an import leaves the database as it was before, or with
-    // the whole import: never half of it.
+    // A program killed at any moment of an import leaves the database and the key figures file
+    // as they were before, or both with the whole import: never half of it, never one without
+    // the other.
     void a_killed_import_leaves_all_or_nothing()
     {
 #if !defined(Q_OS_UNIX)
@@ -367,16 +406,31 @@ private slots:
             " INSERT INTO sessions (user_id, date, lesson_name, lesson_file, cpm, wpm, accuracy, errors,"
             " duration_seconds, chars_typed, keyboard_layout) SELECT %1, printf('2026-01-01 %02d:%02d', i / 60 % 24, i % 60),"
             " 'Leçon', printf('%03d.txt', i % 50), 100 + i % 300, 20, 80.0 + i % 20, i % 9, 60.5, 400, 'AZERTY' FROM n").arg(id));
+        // Eight keys of key figures per session.
+        const QString source_keys = source.dir + QStringLiteral("/keystats.db");
+        { KeyStore(source.dir, source.clock); }
+        exec(source_keys, QStringLiteral(
+            "ATTACH DATABASE '%1' AS p;"
+            " INSERT INTO exercises (id, user_id, layout, finished, session_id, session_date)"
+            " SELECT id, user_id, 'AZERTY', date, id, date FROM p.sessions;"
+            " WITH RECURSIVE k(pos) AS (SELECT 0 UNION ALL SELECT pos + 1 FROM k WHERE pos < 7)"
+            " INSERT INTO strokes (exercise_id, pos, expected, first_right, ms)"
+            " SELECT e.id, k.pos, 97 + (e.id + k.pos) % 26, (e.id + k.pos) % 7 != 0, 100 + 10 * k.pos FROM exercises e, k;").arg(source.file()));
         const QString path = source.home.path() + QStringLiteral("/grand.json");
         export_profiles(source.file(), {id}, path, source.clock.local_now());
         const ProgressArchive archive = read_archive(path);
 
+        QCOMPARE(qint64(archive.profiles[0].exercises.size()), qint64(40000));
+
         Home target;
         const QString journal = target.file() + QStringLiteral("-journal");
+        const QString keys = target.dir + QStringLiteral("/keystats.db");
         const auto reset_target = [&] {
-            QFile::remove(target.file());
-            QFile::remove(journal);
+            for (const QString& file : {target.file(), keys})
+                for (const QString& suffix : {QString(), QStringLiteral("-journal")})
+                    QFile::remove(file + suffix);
             Database(target.dir, target.clock).create_user(QStringLiteral("Autre"));
+            KeyStore(target.dir, target.clock).record(2, QStringLiteral("AZERTY"), {{U'a', true, -1}, {U'b', false, 90}});
         };
         const auto start = [&] {
             const pid_t pid = ::fork();
@@ -413,13 +467,21 @@ private slots:
             ::waitpid(pid, &status, 0);
             if (QFileInfo(journal).size() > 0)
                 ++midway;
-            // The next opening rolls a half-written transaction back.
+            // The next opening of each file rolls a half-written transaction back; the key
+            // figures file is read first, so it cannot lean on progress.db having been opened.
+            const qint64 exercises = count_of(keys, "SELECT COUNT(*) FROM exercises");
+            const qint64 strokes = count_of(keys, "SELECT COUNT(*) FROM strokes");
+            const qint64 counted = count_of(keys, "SELECT SUM(count) FROM unit_totals WHERE kind = 1");
             const qint64 sessions = count_of(target.file(), "SELECT COUNT(*) FROM sessions");
             const qint64 users = count_of(target.file(), "SELECT COUNT(*) FROM users");
-            QVERIFY2((sessions == 0 && users == 2) || (sessions == 40000 && users == 3),
-                     qPrintable(QStringLiteral("%1 sessions, %2 profiles").arg(sessions).arg(users)));
-            QCOMPARE(values(target.file(), QStringLiteral("SELECT integrity_check AS v FROM pragma_integrity_check()")),
-                     QStringList({QStringLiteral("ok")}));
+            QVERIFY2((sessions == 0 && users == 2 && exercises == 1 && strokes == 2)
+                         || (sessions == 40000 && users == 3 && exercises == 40001 && strokes == 2 + 8 * 40000),
+                     qPrintable(QStringLiteral("%1 sessions, %2 profiles, %3 exercises, %4 strokes")
+                                    .arg(sessions).arg(users).arg(exercises).arg(strokes)));
+            QCOMPARE(counted, strokes);
+            for (const QString& file : {target.file(), keys})
+                QCOMPARE(values(file, QStringLiteral("SELECT integrity_check AS v FROM pragma_integrity_check()")),
+                         QStringList({QStringLiteral("ok")}));
         }
         // Some kill landed while the transaction was open; otherwise the test showed nothing.
         QVERIFY2(midway > 0, "no kill happened during the write");

@@ -3,6 +3,7 @@
 #include "core/exchange/backups.h"
 #include "core/exchange/progress_archive.h"
 #include "core/i18n.h"
+#include "core/keystats/key_store.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 #include "fake_clock.h"
@@ -52,8 +53,11 @@ struct Program {
             Database db(data_dir(), clock);
             const int lea = db.create_user(QStringLiteral("Léa"));
             db.set_current_user(lea, QStringLiteral("Léa"));
-            db.save_session(QStringLiteral("Rangée de base"), LESSON, 180, 36, 95.0, 1, 42.0, 130, QStringLiteral("AZERTY"));
+            const StoredSession first =
+                db.save_session(QStringLiteral("Rangée de base"), LESSON, 180, 36, 95.0, 1, 42.0, 130, QStringLiteral("AZERTY"));
             db.save_session(QStringLiteral("Rangée de base"), LESSON, 220, 44, 90.5, 2, 40.0, 130, QStringLiteral("AZERTY"));
+            // The first exercise's key figures.
+            KeyStore(data_dir(), clock).record(lea, QStringLiteral("AZERTY"), {{U'j', true, -1}, {U'f', false, 240}}, first);
         }
         app = std::make_unique<ClavoraApp>(&prompts, &clock);
         app->resize(1400, 850);
@@ -84,6 +88,16 @@ struct Program {
             if (user.name == name)
                 return app->db->get_global_stats_for(user.id).sessions;
         return -1;
+    }
+    // The keys of a profile's key figures with their counts, as the statistics page reads them.
+    QStringList keys_of(const QString& name) const
+    {
+        QStringList out;
+        for (const UserRow& user : app->db->get_users())
+            if (user.name == name && app->keystats)
+                for (const KeyStore::Figures& f : app->keystats->keys(user.id, std::nullopt))
+                    out << QStringLiteral("%1 %2/%3").arg(f.unit).arg(f.misses).arg(f.count);
+        return out;
     }
     QStringList names() const
     {
@@ -148,6 +162,7 @@ private slots:
         QCOMPARE(to.profiles()->listbox->count(), 2);
         QVERIFY(to.profiles()->listbox->item(1)->text().contains(QStringLiteral("Léa")));
         QCOMPARE(to.sessions_of(QStringLiteral("Léa")), 2);
+        QCOMPARE(to.keys_of(QStringLiteral("Léa")), QStringList({"f 1/1", "j 0/1"}));
         QCOMPARE(to.app->db->current_user_id(), 1);
 
         // Again, merged: nothing is added twice.
@@ -162,6 +177,7 @@ private slots:
                      QStringLiteral("1 profil fusionné\n0 session ajoutée\n2 sessions déjà présentes, non ajoutées")),
                  qPrintable(last_text(to.prompts, QStringLiteral("info"))));
         QCOMPARE(to.sessions_of(QStringLiteral("Léa")), 2);
+        QCOMPARE(to.keys_of(QStringLiteral("Léa")), QStringList({"f 1/1", "j 0/1"}));
 
         // "Annuler" at the question changes nothing; "Importer sous" makes a second profile.
         to.prompts.shown.clear();

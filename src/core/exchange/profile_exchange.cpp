@@ -1,5 +1,6 @@
 #include "core/exchange/profile_exchange.h"
 
+#include "core/exchange/key_figures_exchange.h"
 #include "core/i18n.h"
 #include "core/safe_write.h"
 #include "core/sane_figures.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -84,7 +86,8 @@ QByteArray session_key(const ArchiveSession& s)
 
 constexpr const char* SESSION_SELECT =
     "SELECT date, lesson_name, lesson_file, cpm, wpm, accuracy, errors, duration_seconds, chars_typed,"
-    " keyboard_layout FROM sessions WHERE user_id = ?1 ORDER BY id";
+    " keyboard_layout, id FROM main.sessions WHERE user_id = ?1 ORDER BY id";
+constexpr int SESSION_ID_COLUMN = 10;
 
 QString text_at(const sqlite::Statement& row, int column)
 {
@@ -153,7 +156,9 @@ ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids,
     };
     guarded(db_path, [&] {
         sqlite::Connection db(db_path, sqlite::Connection::Mode::ReadWrite);
-        // One read transaction: a session saved meanwhile is either wholly in or wholly out.
+        const bool with_keys = attach_key_figures(db, db_path, false);
+        // One read transaction over both files: a session saved meanwhile is either wholly in,
+        // with its key figures, or wholly out.
         db.exec("BEGIN");
         for (const int user_id : user_ids) {
             auto user = db.prepare("SELECT name, created FROM users WHERE id = ?1");
@@ -163,8 +168,14 @@ ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids,
             writer.begin_profile(not_null(user.text("name")), user.text("created"));
             auto sessions = db.prepare(SESSION_SELECT);
             sessions.bind_all(user_id);
+            // Each session's place in the file, for the exercises that name it.
+            QHash<qint64, std::pair<qint64, QString>> index_of;
+            qint64 index = 0;
             while (sessions.step()) {
                 writer.add_session(session_at(sessions));
+                if (with_keys)
+                    index_of.insert(sessions.integer(SESSION_ID_COLUMN), {index, text_at(sessions, 0)});
+                ++index;
                 ++report.sessions;
                 write_out();
             }
@@ -182,6 +193,8 @@ ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids,
                 p.completed = progress.real(5) >= 1 ? 1 : 0;
                 writer.add_progress(p);
             }
+            if (with_keys)
+                export_key_figures(db, user_id, index_of, writer, write_out);
             writer.end_profile();
             ++report.profiles;
         }
@@ -226,6 +239,8 @@ namespace {
 struct ProfileImport {
     qint64 added = 0;
     qint64 present = 0;
+    // The progress.db session of each archive session: the new row or the one found equal.
+    std::vector<SessionLink> links;
 };
 
 ProfileImport import_profile(sqlite::Connection& db, int user_id, const ArchiveProfile& profile)
@@ -234,13 +249,14 @@ ProfileImport import_profile(sqlite::Connection& db, int user_id, const ArchiveP
     // The sessions the profile has, counted by content: a row of the file that matches one of
     // them takes it up, so importing the same file twice adds nothing while two equal exercises
     // of the file still both arrive in a new profile.
-    QHash<QByteArray, int> existing;
+    QHash<QByteArray, QList<qint64>> existing;
     {
         auto rows = db.prepare(SESSION_SELECT);
         rows.bind_all(user_id);
         while (rows.step())
-            ++existing[session_key(session_at(rows))];
+            existing[session_key(session_at(rows))].append(rows.integer(SESSION_ID_COLUMN));
     }
+    result.links.reserve(profile.sessions.size());
 
     QSet<QString> touched;
     QSet<QString> with_sessions;
@@ -253,7 +269,8 @@ ProfileImport import_profile(sqlite::Connection& db, int user_id, const ArchiveP
         if (!existing.isEmpty()) {
             const auto found = existing.find(session_key(s));
             if (found != existing.end()) {
-                if (--found.value() == 0)
+                result.links.push_back({found.value().takeFirst(), s.date});
+                if (found.value().isEmpty())
                     existing.erase(found);
                 ++result.present;
                 continue;
@@ -263,6 +280,7 @@ ProfileImport import_profile(sqlite::Connection& db, int user_id, const ArchiveP
             .bind_all(user_id, s.date, s.lesson_name, s.lesson_file, s.cpm, s.wpm, s.accuracy, s.errors,
                       s.duration_seconds, s.chars_typed, s.keyboard_layout)
             .run();
+        result.links.push_back({db.last_insert_rowid(), s.date});
         ++result.added;
         if (!s.lesson_file.isNull())
             touched.insert(s.lesson_file);
@@ -324,6 +342,11 @@ ImportReport import_archive(const QString& db_path, const ProgressArchive& archi
     return guarded(db_path, [&] {
         ImportReport report;
         sqlite::Connection db(db_path, sqlite::Connection::Mode::ReadWrite);
+        // Key figures go into their own file in the same transaction: both files change or neither.
+        const bool with_keys = std::any_of(archive.profiles.cbegin(), archive.profiles.cend(),
+                                           [](const ArchiveProfile& p) { return !p.exercises.empty(); });
+        if (with_keys)
+            attach_key_figures(db, db_path, true);
         sqlite::Transaction transaction(db);
         for (size_t i = 0; i < archive.profiles.size(); ++i) {
             const ArchiveProfile& profile = archive.profiles[i];
@@ -348,6 +371,8 @@ ImportReport import_archive(const QString& db_path, const ProgressArchive& archi
             const ProfileImport done = import_profile(db, user_id, profile);
             report.sessions_added += done.added;
             report.sessions_present += done.present;
+            if (with_keys)
+                report.exercises_added += import_key_figures(db, user_id, profile, done.links);
         }
         transaction.commit();
         return report;

@@ -25,9 +25,10 @@ struct ExportReport {
     qint64 sessions = 0;
 };
 
-// Writes the profiles `user_ids` (in that order) of the database at `db_path` to `path`, read in
-// one consistent pass and written whole or not at all (temporary file, then rename). Throws
-// DatabaseError when the database cannot be read, ArchiveError when the file cannot be written.
+// Writes the profiles `user_ids` (in that order) of the database at `db_path` to `path`, with
+// their key figures from keystats.db beside it when there is one, read in one consistent pass
+// and written whole or not at all (temporary file, then rename). Throws DatabaseError when the
+// database cannot be read, ArchiveError when the file cannot be written.
 ExportReport export_profiles(const QString& db_path, const QList<int>& user_ids, const QString& path,
                              const QDateTime& now);
 
@@ -55,6 +56,7 @@ struct ImportReport {
     int profiles_merged = 0;
     qint64 sessions_added = 0;
     qint64 sessions_present = 0;  // already in the database, not added again
+    qint64 exercises_added = 0;   // per-key figures recorded in keystats.db
 };
 
 // Imports every profile of `archive` to its target (one per profile, in order), in one
@@ -62,7 +64,9 @@ struct ImportReport {
 // is not added again; the progress of each lesson with imported sessions is then recomputed
 // from the profile's sessions (a completed lesson stays completed, a best figure never drops).
 // Progress rows of lessons without sessions are added where the profile has none.
-// Throws DatabaseError; on any throw nothing is changed.
+// The profiles' key figures go to keystats.db beside the database in the same transaction, each
+// exercise once, linked to its session's new row. Throws DatabaseError; on any throw neither
+// file is changed.
 ImportReport import_archive(const QString& db_path, const ProgressArchive& archive,
                             const QList<ImportTarget>& targets);
 

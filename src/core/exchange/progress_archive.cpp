@@ -5,6 +5,7 @@
 #include "core/sane_figures.h"
 #include "core/text_format.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <nlohmann/json.hpp>
@@ -20,25 +21,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr int SESSION_COLUMN_COUNT = int(std::size(ARCHIVE_SESSION_COLUMNS));
-
-// ---------------------------------------------------------------------------------------------
-// Writing
-
-void append_text(QByteArray& out, const QString& text)
-{
-    if (text.isNull()) {
-        out += "null";
-        return;
-    }
-    // nlohmann escapes quotes, backslashes and control characters and leaves UTF-8 as it is.
-    out += QByteArray::fromStdString(Json(text.toStdString()).dump());
-}
-
-void append_real(QByteArray& out, double value)
-{
-    // Shortest text that reads back as the same double, so a re-import finds the same row.
-    out += format_shortest(value).toLatin1();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -184,13 +166,99 @@ ArchiveProgress progress_of(const Json& row, int profile, int index)
     return p;
 }
 
+bool is_key_figures_path(const std::string& profile_key, const std::string& extension_key)
+{
+    return profile_key == "extensions" && extension_key == "key_figures";
+}
+
+[[noreturn]] void too_many_strokes(const QString& place)
+{
+    throw Fault(fill(_("{place} : il y a plus de {max} frappes en tout"),
+                     {{QStringLiteral("place"), place}, {QStringLiteral("max"), KEY_FIGURES_STROKES_MAX}}));
+}
+
+// The two lists of an exercise, taken out value by value while reading: four or eight bytes a
+// stroke instead of a JSON value each, and a list too long is refused before it fills the memory.
+struct CaughtLists {
+    std::vector<std::int32_t> ms;
+    std::vector<qint64> misses;
+};
+
+std::int32_t time_of(const Json& value, const QString& place)
+{
+    return value.is_null() ? -1 : std::int32_t(integer_of(value, place, "ms", double(PAUSE_MS)));
+}
+
+// One exercise of the key figures; its session is checked later, once the sessions are known.
+// `caught` holds its lists when they were taken out while reading.
+ArchiveExercise exercise_of(const Json& row, int profile, int index, qint64& strokes_seen, TextPool& pool,
+                            const CaughtLists* caught)
+{
+    const QString place = row_place(profile, _("exercice"), index);
+    if (!row.is_object())
+        wrong_type(place, "exercises");
+    ArchiveExercise e;
+    e.layout = text_of(member_of(row, "layout", place), place, "layout", false, &pool);
+    if (e.layout.trimmed().isEmpty() || e.layout.size() > ARCHIVE_NAME_MAX)
+        throw Fault(fill(_("{place} : le nom de la disposition est vide ou trop long"), {{QStringLiteral("place"), place}}));
+    e.finished = text_of(member_of(row, "finished", place), place, "finished", false, &pool);
+    if (!QDateTime::fromString(e.finished, QStringLiteral("yyyy-MM-dd HH:mm")).isValid())
+        wrong_type(place, "finished");
+    const Json& session = member_of(row, "session", place);
+    e.session = session.is_null() ? -1 : integer_of(session, place, "session", MAX_COUNT);
+
+    const Json& text = member_of(row, "text", place);
+    if (!text.is_string() || text.get_ref<const std::string&>().empty())
+        wrong_type(place, "text");
+    const std::u32string chars = QString::fromStdString(text.get_ref<const std::string&>()).toStdU32String();
+    strokes_seen += qint64(chars.size());
+    if (strokes_seen > KEY_FIGURES_STROKES_MAX)
+        too_many_strokes(place);
+
+    const Json& times = member_of(row, "ms", place);
+    const Json& misses = member_of(row, "misses", place);
+    if (!times.is_array() || (caught && !times.empty()))
+        wrong_type(place, "ms");
+    if (!misses.is_array() || (caught && !misses.empty()))
+        wrong_type(place, "misses");
+    const size_t time_count = caught ? caught->ms.size() : times.size();
+    if (time_count != chars.size())
+        throw Fault(fill(_("{place} : « ms » n'a pas une valeur par caractère de « text »"), {{QStringLiteral("place"), place}}));
+    e.strokes.resize(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) {
+        e.strokes[i].expected = chars[i];
+        e.strokes[i].first_right = true;
+        e.strokes[i].ms = caught ? caught->ms[i] : time_of(times[i], place);
+    }
+    const size_t miss_count = caught ? caught->misses.size() : misses.size();
+    qint64 last = -1;
+    for (size_t i = 0; i < miss_count; ++i) {
+        const qint64 at = caught ? caught->misses[i] : integer_of(misses[i], place, "misses", MAX_COUNT);
+        if (at <= last || at >= qint64(chars.size()))
+            throw Fault(fill(_("{place} : « misses » doit donner des positions du texte, croissantes"),
+                             {{QStringLiteral("place"), place}}));
+        e.strokes[size_t(at)].first_right = false;
+        last = at;
+    }
+    return e;
+}
+
 // Follows the parser through the file so that session rows, by far its largest part, are turned
 // into their final form as they are read instead of being kept as a JSON tree first.
 struct RowCatcher {
     std::string root_key;
     std::string profile_key;
+    std::string extension_key;
+    std::string key_figures_key;
+    // Exercises are only taken out while reading once their list is known to be of version 1.
+    bool key_figures_one = false;
     int profile = -1;
     std::vector<std::deque<ArchiveSession>> sessions;
+    std::vector<std::vector<ArchiveExercise>> exercises;
+    std::vector<bool> exercises_caught;
+    qint64 strokes_seen = 0;
+    std::string exercise_key;
+    CaughtLists lists;
     TextPool pool;
 
     bool operator()(int depth, Json::parse_event_t event, Json& parsed)
@@ -205,12 +273,63 @@ struct RowCatcher {
         if (depth == 2 && (event == E::object_start || event == E::array_start)) {
             ++profile;
             sessions.emplace_back();
+            exercises.emplace_back();
+            exercises_caught.push_back(false);
             profile_key.clear();
             return true;
         }
         if (event == E::key && depth == 3) {
             profile_key = parsed.get<std::string>();
+            extension_key.clear();
             return true;
+        }
+        if (event == E::key && depth == 4 && profile_key == "extensions") {
+            extension_key = parsed.get<std::string>();
+            key_figures_key.clear();
+            key_figures_one = false;
+            return true;
+        }
+        if (is_key_figures_path(profile_key, extension_key) && profile >= 0) {
+            if (event == E::key && depth == 5) {
+                key_figures_key = parsed.get<std::string>();
+                return true;
+            }
+            if (key_figures_key == "version" && depth == 5 && event == E::value) {
+                key_figures_one = parsed == KEY_FIGURES_VERSION;
+                return true;
+            }
+            if (key_figures_key == "exercises" && key_figures_one) {
+                if (depth == 5 && event == E::array_start)
+                    exercises_caught[size_t(profile)] = true;
+                auto& rows = exercises[size_t(profile)];
+                if (depth == 6 && (event == E::object_start || event == E::array_start)) {
+                    exercise_key.clear();
+                    lists.ms.clear();
+                    lists.misses.clear();
+                }
+                if (depth == 7 && event == E::key) {
+                    exercise_key = parsed.get<std::string>();
+                    return true;
+                }
+                if (depth == 8 && event == E::value && (exercise_key == "ms" || exercise_key == "misses")) {
+                    // Millions of values pass here: the place of a fault is only spelt out for one.
+                    const auto place = [&] { return row_place(profile, _("exercice"), int(rows.size())); };
+                    if (strokes_seen + qint64(lists.ms.size() + lists.misses.size()) >= KEY_FIGURES_STROKES_MAX)
+                        too_many_strokes(place());
+                    const bool whole = parsed.is_number_integer();
+                    const std::int64_t n = whole ? parsed.get<std::int64_t>() : -1;
+                    if (exercise_key == "ms")
+                        lists.ms.push_back(parsed.is_null() ? -1 : whole && n >= 0 && n <= PAUSE_MS ? std::int32_t(n) : time_of(parsed, place()));
+                    else
+                        lists.misses.push_back(whole && n >= 0 && n <= qint64(MAX_COUNT) ? n : integer_of(parsed, place(), "misses", MAX_COUNT));
+                    return false;  // kept in the lists, not in the tree
+                }
+                if (depth == 6 && (event == E::object_end || event == E::array_end || event == E::value)) {
+                    rows.push_back(exercise_of(parsed, profile, int(rows.size()), strokes_seen, pool,
+                                               event == E::object_end ? &lists : nullptr));
+                    return false;
+                }
+            }
         }
         if (profile_key == "sessions" && depth == 4 && profile >= 0
             && (event == E::array_end || event == E::object_end || event == E::value)) {
@@ -226,6 +345,43 @@ QString refused(const QString& path, const QString& clause)
 {
     return fill(_("Le fichier «{path}» ne peut pas être importé : {reason}. Rien n'a été modifié."),
                 {{QStringLiteral("path"), QDir::toNativeSeparators(path)}, {QStringLiteral("reason"), clause}});
+}
+
+// The key figures of a profile's extensions: none when absent or of a later version (whose
+// layout this program cannot know), every exercise checked otherwise.
+std::vector<ArchiveExercise> key_figures_of(const Json& extensions, int profile, size_t session_count, RowCatcher& catcher)
+{
+    const auto found = extensions.find("key_figures");
+    if (found == extensions.end())
+        return {};
+    const QString place = profile_place(profile) + QStringLiteral(", key_figures");
+    if (!found->is_object())
+        wrong_type(profile_place(profile), "key_figures");
+    const Json& version = member_of(*found, "version", place);
+    if (!version.is_number_integer() || version.get<std::int64_t>() < 1)
+        wrong_type(place, "version");
+    if (version.get<std::int64_t>() > KEY_FIGURES_VERSION)
+        return {};
+    const Json& list = member_of(*found, "exercises", place);
+    if (!list.is_array())
+        wrong_type(place, "exercises");
+    std::vector<ArchiveExercise> exercises;
+    if (size_t(profile) < catcher.exercises.size() && catcher.exercises_caught[size_t(profile)]) {
+        // The rows were taken out while reading; what is left must be their list.
+        if (!list.empty())
+            wrong_type(place, "exercises");
+        exercises = std::move(catcher.exercises[size_t(profile)]);
+    } else {
+        for (size_t r = 0; r < list.size(); ++r)
+            exercises.push_back(exercise_of(list[r], profile, int(r), catcher.strokes_seen, catcher.pool, nullptr));
+    }
+    for (size_t r = 0; r < exercises.size(); ++r) {
+        if (exercises[r].session >= qint64(session_count))
+            throw Fault(fill(_("{place} : « session » vaut {value}, mais le profil n'a pas de session de ce numéro"),
+                             {{QStringLiteral("place"), row_place(profile, _("exercice"), int(r))},
+                              {QStringLiteral("value"), exercises[r].session}}));
+    }
+    return exercises;
 }
 
 ProgressArchive archive_of(const Json& root, RowCatcher& catcher)
@@ -288,6 +444,8 @@ ProgressArchive archive_of(const Json& root, RowCatcher& catcher)
             profile.progress.push_back(progress_of(progress[r], index, int(r)));
         if (p.contains("extensions") && !p["extensions"].is_object())
             wrong_type(place, "extensions");
+        if (p.contains("extensions"))
+            profile.exercises = key_figures_of(p["extensions"], index, profile.sessions.size(), catcher);
         archive.profiles.push_back(std::move(profile));
     }
     if (root.contains("extensions") && !root["extensions"].is_object())
@@ -329,95 +487,6 @@ ProgressArchive read_archive(const QString& path)
     if (!read.ok())
         throw ArchiveError(path, refused(path, read_failure_text(read, ARCHIVE_SIZE_LIMIT)));
     return parse_archive(read.bytes, path);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ArchiveWriter::ArchiveWriter(const QString& exported)
-{
-    out_ += "{\n  \"format\": \"";
-    out_ += ARCHIVE_FORMAT;
-    out_ += "\",\n  \"version\": " + QByteArray::number(ARCHIVE_VERSION) + ",\n  \"exported\": ";
-    append_text(out_, exported);
-    out_ += ",\n  \"profiles\": [";
-}
-
-void ArchiveWriter::begin_profile(const QString& name, const QString& created)
-{
-    out_ += profiles_++ == 0 ? "\n    {\n" : ",\n    {\n";
-    out_ += "      \"name\": ";
-    append_text(out_, name);
-    out_ += ",\n      \"created\": ";
-    append_text(out_, created.isNull() ? QStringLiteral("") : created);
-    out_ += ",\n      \"session_columns\": [";
-    for (int c = 0; c < SESSION_COLUMN_COUNT; ++c) {
-        out_ += c == 0 ? "\"" : ", \"";
-        out_ += ARCHIVE_SESSION_COLUMNS[c];
-        out_ += '"';
-    }
-    out_ += "],\n      \"sessions\": [";
-    in_profile_ = true;
-    first_row_ = true;
-    part_ = Part::Sessions;
-}
-
-void ArchiveWriter::_enter(Part part)
-{
-    if (part == part_)
-        return;
-    out_ += first_row_ ? "],\n      \"lesson_progress\": [" : "\n      ],\n      \"lesson_progress\": [";
-    part_ = part;
-    first_row_ = true;
-}
-
-void ArchiveWriter::add_session(const ArchiveSession& s)
-{
-    out_ += first_row_ ? "\n        [" : ",\n        [";
-    first_row_ = false;
-    append_text(out_, s.date);
-    out_ += ", ";
-    append_text(out_, s.lesson_name);
-    out_ += ", ";
-    append_text(out_, s.lesson_file);
-    out_ += ", " + QByteArray::number(s.cpm) + ", " + QByteArray::number(s.wpm) + ", ";
-    append_real(out_, s.accuracy);
-    out_ += ", " + QByteArray::number(s.errors) + ", ";
-    append_real(out_, s.duration_seconds);
-    out_ += ", " + QByteArray::number(s.chars_typed) + ", ";
-    append_text(out_, s.keyboard_layout);
-    out_ += ']';
-}
-
-void ArchiveWriter::add_progress(const ArchiveProgress& p)
-{
-    _enter(Part::Progress);
-    out_ += first_row_ ? "\n        {" : ",\n        {";
-    first_row_ = false;
-    out_ += "\"lesson_file\": ";
-    append_text(out_, p.lesson_file);
-    out_ += ", \"best_cpm\": " + QByteArray::number(p.best_cpm) + ", \"best_accuracy\": ";
-    append_real(out_, p.best_accuracy);
-    out_ += ", \"attempts\": " + QByteArray::number(p.attempts) + ", \"last_played\": ";
-    append_text(out_, p.last_played);
-    out_ += ", \"completed\": " + QByteArray::number(p.completed) + '}';
-}
-
-void ArchiveWriter::end_profile()
-{
-    _enter(Part::Progress);
-    out_ += first_row_ ? "],\n" : "\n      ],\n";
-    // Room for what later versions keep beside the sessions (per-key figures); read as optional.
-    out_ += "      \"extensions\": {}\n    }";
-    in_profile_ = false;
-}
-
-QByteArray ArchiveWriter::finish()
-{
-    if (in_profile_)
-        end_profile();
-    out_ += profiles_ == 0 ? "],\n" : "\n  ],\n";
-    out_ += "  \"extensions\": {}\n}\n";
-    return std::move(out_);
 }
 
 } // namespace clavora

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "core/keystats/key_strokes.h"
+
 #include <deque>
 #include <stdexcept>
 #include <utility>
@@ -56,12 +58,27 @@ struct ArchiveProgress {
     int completed = 0;
 };
 
+// Per-key figures travel in a profile's "extensions" under "key_figures", version 1.
+inline constexpr int KEY_FIGURES_VERSION = 1;
+// Strokes of every exercise of a file together: 100 000 exercises of 100 characters, with room to
+// spare, while what is held in memory stays some 120 MiB.
+inline constexpr qint64 KEY_FIGURES_STROKES_MAX = 10'000'000;
+
+// One exercise of the key figures file: its first attempts at each position of its text.
+struct ArchiveExercise {
+    QString layout;
+    QString finished;     // "yyyy-MM-dd HH:mm"
+    qint64 session = -1;  // index in the profile's sessions of the session saved for it; -1 for none
+    KeyStrokes strokes;
+};
+
 struct ArchiveProfile {
     QString name;
     QString created;
     // In the order they were saved; a deque, so a long history is never copied as it grows.
     std::deque<ArchiveSession> sessions;
     std::vector<ArchiveProgress> progress;
+    std::vector<ArchiveExercise> exercises;  // in the order they were typed
 };
 
 struct ProgressArchive {
@@ -97,6 +114,8 @@ public:
     void begin_profile(const QString& name, const QString& created);
     void add_session(const ArchiveSession& session);
     void add_progress(const ArchiveProgress& progress);
+    // After the sessions and progress of the profile.
+    void add_exercise(const ArchiveExercise& exercise);
     void end_profile();
     // The end of the file.
     QByteArray finish();
@@ -106,7 +125,7 @@ public:
     qsizetype buffered() const { return out_.size(); }
 
 private:
-    enum class Part { Sessions, Progress };
+    enum class Part { Sessions, Progress, Exercises };
     void _enter(Part part);
 
     QByteArray out_;

@@ -78,13 +78,6 @@ QString unit_of(char32_t c)
     return QString::fromUcs4(&lower, 1);
 }
 
-struct Sums {
-    qint64 count = 0;
-    qint64 misses = 0;
-    qint64 timed = 0;
-    qint64 ms_sum = 0;
-};
-
 // The rounded times in order: 0 to 990 ms by 10, then 1000 to PAUSE_MS by 50.
 constexpr int TIME_SLOTS = 100 + static_cast<int>((PAUSE_MS - 1000) / 50) + 1;
 
@@ -98,9 +91,6 @@ int time_of_slot(int slot)
 {
     return slot < 100 ? slot * 10 : 1000 + (slot - 100) * 50;
 }
-
-// (kind, unit) as one hash key.
-using UnitKey = std::pair<int, QString>;
 
 // The layout filter of a query: "AND layout = ?n" or nothing.
 QByteArray layout_clause(const std::optional<QString>& layout, int index)
@@ -187,74 +177,98 @@ void KeyStore::_set_aside()
 void KeyStore::record(int user_id, const QString& layout, const KeyStrokes& strokes,
                       const std::optional<StoredSession>& session)
 {
-    // Totals and time counts of this exercise first, so each unit is written once.
-    QHash<UnitKey, Sums> sums;
-    QHash<UnitKey, QMap<int, qint64>> times;
-    const auto add = [&](int kind, const QString& unit, const KeyStroke& s) {
-        Sums& total = sums[{kind, unit}];
+    UnitTally tally;
+    tally.add(layout, strokes);
+    sqlite::Connection db(path_, sqlite::Connection::Mode::ReadWrite);
+    sqlite::Transaction transaction(db);
+    ExerciseWriter(db, "main").write(user_id, layout, clock_->local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                     strokes, session);
+    tally.write(db, "main", user_id);
+    transaction.commit();
+}
+
+void UnitTally::add(const QString& layout, const KeyStrokes& strokes)
+{
+    const auto add_one = [&](int kind, const QString& unit, const KeyStroke& s) {
+        Sums& total = sums_[{layout, kind, unit}];
         ++total.count;
         if (!s.first_right)
             ++total.misses;
         if (s.ms >= 0) {
             ++total.timed;
             total.ms_sum += s.ms;
-            ++times[{kind, unit}][rounded_time(s.ms)];
+            ++total.times[KeyStore::rounded_time(s.ms)];
         }
     };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const KeyStroke& s = strokes[i];
-        add(KIND_KEY, unit_of(s.expected), s);
+        add_one(KeyStore::KIND_KEY, unit_of(s.expected), s);
         if (i > 0 && s.expected != U' ' && strokes[i - 1].expected != U' ')
-            add(KIND_SEQUENCE, unit_of(strokes[i - 1].expected) + unit_of(s.expected), s);
+            add_one(KeyStore::KIND_SEQUENCE, unit_of(strokes[i - 1].expected) + unit_of(s.expected), s);
     }
+}
 
-    sqlite::Connection db(path_, sqlite::Connection::Mode::ReadWrite);
-    sqlite::Transaction transaction(db);
-    auto exercise = db.prepare("INSERT INTO exercises (user_id, layout, finished, session_id, session_date)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5)");
-    exercise.bind_all(user_id, layout, clock_->local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    if (session) {
-        exercise.bind(4, session->id);
-        exercise.bind(5, session->date);
-    } else {
-        exercise.bind(4, std::nullopt);
-        exercise.bind(5, std::nullopt);
-    }
-    exercise.run();
-    const qint64 id = db.last_insert_rowid();
-
-    auto stroke = db.prepare("INSERT INTO strokes (exercise_id, pos, expected, first_right, ms) VALUES (?1, ?2, ?3, ?4, ?5)");
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        const KeyStroke& s = strokes[i];
-        stroke.reset();
-        stroke.bind_all(id, static_cast<qint64>(i), static_cast<qint64>(s.expected), s.first_right ? 1 : 0);
-        if (s.ms >= 0)
-            stroke.bind(5, static_cast<qint64>(s.ms));
-        else
-            stroke.bind(5, std::nullopt);
-        stroke.run();
-    }
-
-    auto total = db.prepare("INSERT INTO unit_totals (user_id, layout, kind, unit, count, misses, timed, ms_sum)"
-                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
-                            " ON CONFLICT (user_id, kind, unit, layout) DO UPDATE SET"
-                            " count = count + excluded.count, misses = misses + excluded.misses,"
-                            " timed = timed + excluded.timed, ms_sum = ms_sum + excluded.ms_sum");
-    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+void UnitTally::write(sqlite::Connection& db, const char* schema, int user_id) const
+{
+    const QByteArray in = QByteArray(schema) + '.';
+    auto total = db.prepare(("INSERT INTO " + in + "unit_totals (user_id, layout, kind, unit, count, misses, timed, ms_sum)"
+                             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
+                             " ON CONFLICT (user_id, kind, unit, layout) DO UPDATE SET"
+                             " count = count + excluded.count, misses = misses + excluded.misses,"
+                             " timed = timed + excluded.timed, ms_sum = ms_sum + excluded.ms_sum")
+                                .constData());
+    auto time = db.prepare(("INSERT INTO " + in + "unit_times (user_id, layout, kind, unit, ms, n) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                            " ON CONFLICT (user_id, kind, unit, layout, ms) DO UPDATE SET n = n + excluded.n")
+                               .constData());
+    for (const auto& [key, sums] : sums_) {
+        const auto& [layout, kind, unit] = key;
         total.reset();
-        total.bind_all(user_id, layout, it.key().first, it.key().second, it->count, it->misses, it->timed, it->ms_sum);
+        total.bind_all(user_id, layout, kind, unit, sums.count, sums.misses, sums.timed, sums.ms_sum);
         total.run();
-    }
-    auto time = db.prepare("INSERT INTO unit_times (user_id, layout, kind, unit, ms, n) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
-                           " ON CONFLICT (user_id, kind, unit, layout, ms) DO UPDATE SET n = n + excluded.n");
-    for (auto it = times.cbegin(); it != times.cend(); ++it) {
-        for (auto t = it->cbegin(); t != it->cend(); ++t) {
+        for (auto t = sums.times.cbegin(); t != sums.times.cend(); ++t) {
             time.reset();
-            time.bind_all(user_id, layout, it.key().first, it.key().second, t.key(), t.value());
+            time.bind_all(user_id, layout, kind, unit, t.key(), t.value());
             time.run();
         }
     }
-    transaction.commit();
+}
+
+ExerciseWriter::ExerciseWriter(sqlite::Connection& db, const char* schema)
+    : db_(&db),
+      exercise_(db.prepare(("INSERT INTO " + QByteArray(schema)
+                            + ".exercises (user_id, layout, finished, session_id, session_date) VALUES (?1, ?2, ?3, ?4, ?5)")
+                               .constData())),
+      stroke_(db.prepare(("INSERT INTO " + QByteArray(schema)
+                          + ".strokes (exercise_id, pos, expected, first_right, ms) VALUES (?1, ?2, ?3, ?4, ?5)")
+                             .constData()))
+{
+}
+
+qint64 ExerciseWriter::write(int user_id, const QString& layout, const QString& finished, const KeyStrokes& strokes,
+                             const std::optional<StoredSession>& session)
+{
+    exercise_.reset();
+    exercise_.bind_all(user_id, layout, finished);
+    if (session) {
+        exercise_.bind(4, session->id);
+        exercise_.bind(5, session->date);
+    } else {
+        exercise_.bind(4, std::nullopt);
+        exercise_.bind(5, std::nullopt);
+    }
+    exercise_.run();
+    const qint64 id = db_->last_insert_rowid();
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const KeyStroke& s = strokes[i];
+        stroke_.reset();
+        stroke_.bind_all(id, static_cast<qint64>(i), static_cast<qint64>(s.expected), s.first_right ? 1 : 0);
+        if (s.ms >= 0)
+            stroke_.bind(5, static_cast<qint64>(s.ms));
+        else
+            stroke_.bind(5, std::nullopt);
+        stroke_.run();
+    }
+    return id;
 }
 
 void KeyStore::erase_profile(int user_id)

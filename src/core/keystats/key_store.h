@@ -3,13 +3,17 @@
 #include "core/clock.h"
 #include "core/keystats/key_strokes.h"
 #include "core/store/database.h"
+#include "core/store/sqlite.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace clavora {
 
@@ -111,6 +115,44 @@ private:
 
 // The key store of a data folder, or none (with a diagnostic line) when no file can be had:
 // the program then goes on without key figures.
+// The running totals of exercises as record() adds them, gathered first and written in one pass:
+// one exercise when it is typed, thousands when a progress archive is imported, with the same
+// sums either way.
+class UnitTally {
+public:
+    void add(const QString& layout, const KeyStrokes& strokes);
+    bool empty() const { return sums_.empty(); }
+    // Adds the tally to unit_totals and unit_times of `user_id` in the database `schema` of `db`
+    // ("main", or the name a key figures file is attached under), inside the caller's transaction.
+    void write(sqlite::Connection& db, const char* schema, int user_id) const;
+
+private:
+    struct Sums {
+        qint64 count = 0;
+        qint64 misses = 0;
+        qint64 timed = 0;
+        qint64 ms_sum = 0;
+        QMap<int, qint64> times;  // count per rounded time
+    };
+    // (layout, kind, unit): a few hundred at most, whatever the number of strokes.
+    std::map<std::tuple<QString, int, QString>, Sums> sums_;
+};
+
+// Writes exercises and their strokes into the key figures tables of the database `schema` of
+// `db`, inside the caller's transaction; the totals are the caller's (UnitTally).
+class ExerciseWriter {
+public:
+    ExerciseWriter(sqlite::Connection& db, const char* schema);
+    // The new exercise's id.
+    qint64 write(int user_id, const QString& layout, const QString& finished, const KeyStrokes& strokes,
+                 const std::optional<StoredSession>& session);
+
+private:
+    sqlite::Connection* db_;
+    sqlite::Statement exercise_;
+    sqlite::Statement stroke_;
+};
+
 std::unique_ptr<KeyStore> open_key_store(const QString& data_dir, const Clock& clock);
 // record and erase_profile for callers that go on whatever happens: a failure is one
 // diagnostic line. `store` may be null. record_key_figures returns whether it stored.
