@@ -198,10 +198,14 @@ bool is_pending_file_name(const QString& file_name)
 
 void remove_stale_temporaries(const QString& dir, const QDateTime& now)
 {
-    QDirIterator it(dir, {QStringLiteral(".*.clavora-??????")},
-                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Names are sifted by hand: a wildcard filter costs a pattern match for each of the folder's
+    // entries, and the lessons folder is listed on every showing of its page.
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(u'.') || !name.contains(QLatin1String(".clavora-")))
+            continue;
         const QFileInfo info = it.fileInfo();
         if (!is_pending_file_name(info.fileName()) || info.isSymLink() || !info.isFile())
             continue;

@@ -6,6 +6,7 @@
 #include "temp_home.h"
 #include "watchdogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <climits>
+#include <cstdio>
 
 using namespace clavora;
 using clavora::test::TempHome;
@@ -487,6 +489,39 @@ private slots:
         QStringList listing = QDir(dir).entryList({QStringLiteral("pareil_*.txt")}, QDir::Files, QDir::Unsorted);
         listing.prepend(QStringLiteral("premier.txt"));
         QCOMPARE(file_names_of(LessonManager(dir).get_all()), listing);
+    }
+
+    // The same manager lists the folder again after each change: every change is seen, even a
+    // rewrite at the same size with its modification time put back, or a file renamed over another.
+    void get_all_sees_every_change_since_the_last_call()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        const QString a = dir + QStringLiteral("/a.txt");
+        QVERIFY(write_file(a, "# Leçon 1 - Alpha\nabc"));
+        QVERIFY(write_file(dir + QStringLiteral("/b.txt"), "# Leçon 2 - Beta\nabc"));
+        const LessonManager manager(dir);
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Alpha", "Beta"}));
+
+        const QDateTime modified = QFileInfo(a).lastModified();
+        QVERIFY(write_file(a, "# Leçon 1 - Gamma\nxyz"));
+        {
+            QFile file(a);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        std::vector<Lesson> lessons = manager.get_all();
+        QCOMPARE(names_of(lessons), QStringList({"Gamma", "Beta"}));
+        QCOMPARE(lessons.front().text, QStringLiteral("xyz"));
+
+        QVERIFY(write_file(dir + QStringLiteral("/c.tmp"), "# Leçon 1 - Delta\nabc"));
+        QVERIFY(std::rename(qPrintable(dir + QStringLiteral("/c.tmp")), qPrintable(a)) == 0);
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Delta", "Beta"}));
+
+        QVERIFY(QFile::remove(dir + QStringLiteral("/b.txt")));
+        QVERIFY(write_file(dir + QStringLiteral("/e.txt"), "# Leçon 0 - Epsilon\nabc"));
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Epsilon", "Delta"}));
     }
 
     void get_all_skips_what_cannot_be_read()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <algorithm>
@@ -268,6 +269,74 @@ private slots:
         QVERIFY(first > 0);
         for (int r = 1; r <= 3; ++r)
             QCOMPARE(name_start(r), first);
+    }
+
+    // A refresh keeps the rows it can and touches only those that changed: what it leaves must be
+    // what a page built afresh lists, whether a session changed an icon or the folder changed.
+    void refresh_lists_what_a_fresh_page_lists()
+    {
+        Fixture f;
+        f.page->refresh();
+        f.save(THIRD_FILE, 160, 95.0);  // ○ becomes ✅
+        f.save(FIRST_FILE, 80, 60.0);   // ○ becomes ▶
+        f.page->refresh();
+        const auto fresh_rows = [&f] {
+            LessonSelector fresh(nullptr, &f.app);
+            fresh.refresh();
+            QStringList out;
+            for (int i = 0; i < fresh.listbox->count(); ++i)
+                out << fresh.listbox->item(i)->text();
+            return out;
+        };
+        QCOMPARE(f.rows(), fresh_rows());
+        QCOMPARE(f.rows().at(f.row_of(THIRD_FILE)), QStringLiteral("  ✅  Rangée haute"));
+
+        // Same number of files, one renamed in its header: the row follows.
+        const QString path = f.config.lessons_dir + u'/' + FIRST_FILE;
+        QByteArray text = test::read_file(path);
+        text.replace("Rangée de base : index", "Index de la rangée");
+        QVERIFY(test::write_file(path, text));
+        f.page->refresh();
+        QCOMPARE(f.rows(), fresh_rows());
+        QVERIFY(f.rows().contains(QStringLiteral("  ▶  Index de la rangée")));
+
+        // One file more, then one fewer.
+        QVERIFY(test::write_file(f.config.lessons_dir + QStringLiteral("/zz_extra.txt"), "# Extra\nabc\n"));
+        f.page->refresh();
+        QCOMPARE(f.rows(), fresh_rows());
+        QVERIFY(QFile::remove(f.config.lessons_dir + QStringLiteral("/zz_extra.txt")));
+        QVERIFY(QFile::remove(f.config.lessons_dir + u'/' + THIRD_FILE));
+        f.page->refresh();
+        QCOMPARE(f.rows(), fresh_rows());
+        QCOMPARE(f.rows().size(), int(f.page->lessons.size()));
+        QCOMPARE(f.page->selected_lesson->filename, f.page->lessons.front().filename);
+    }
+
+    // The list measures one row for all of them: that row must be tall enough for any icon, so a
+    // ✅ further down is not cut when the first row shows ○.
+    void every_row_has_room_for_the_tallest_icon()
+    {
+        Fixture f;
+        f.save(THIRD_FILE, 160, 95.0);
+        f.page->refresh();
+        f.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QListWidget* list = f.page->listbox;
+        const int done = f.row_of(THIRD_FILE);
+        QVERIFY(f.rows().first().startsWith(QStringLiteral("  ○  ")));
+        QVERIFY(f.rows().at(done).startsWith(QStringLiteral("  ✅  ")));
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = f.rows().at(done);
+        option.widget = list;
+        // What the style itself needs for the ✅ row, emoji laid out with its fallback font.
+        const QSize needed = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list);
+        for (const int row : {0, done})
+            QVERIFY2(list->visualItemRect(list->item(row)).height() >= needed.height(),
+                     qPrintable(QStringLiteral("row %1: %2 < %3").arg(row)
+                                    .arg(list->visualItemRect(list->item(row)).height()).arg(needed.height())));
     }
 
     void statistics_line_is_read_at_each_selection()

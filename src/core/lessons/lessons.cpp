@@ -12,6 +12,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <climits>
 
 namespace clavora {
@@ -228,22 +233,57 @@ LessonManager::LessonManager(QString dir)
 {
 }
 
+namespace {
+
+// The stamp of the file `path` leads to (links followed, as reading follows them); none when it
+// cannot be had, and the file is then read every time.
+std::optional<LessonManager::FileStamp> stamp_of(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return LessonManager::FileStamp{.size = qint64(st.st_size),
+                                    .modified_ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                    .changed_ns = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                    .identity = quint64(st.st_ino) ^ (quint64(st.st_dev) << 48)};
+#else
+    // Millisecond times only: a file rewritten at the same size within a millisecond would go
+    // unnoticed, so nothing is kept here.
+    Q_UNUSED(path);
+    return std::nullopt;
+#endif
+}
+
+} // namespace
+
 std::vector<Lesson> LessonManager::get_all() const
 {
     remove_stale_temporaries(lessons_dir);
     std::vector<Lesson> lessons;
+    QHash<QString, ReadLesson> read;
     QDirIterator it(lessons_dir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         if (!it.fileName().endsWith(QLatin1String(".txt"), Qt::CaseSensitive))
             continue;
+        const QString path = it.filePath();
+        const std::optional<FileStamp> stamp = stamp_of(path);
+        if (const auto known = _read.constFind(path); stamp && known != _read.cend() && known->stamp == *stamp) {
+            lessons.push_back(known->lesson);
+            read.insert(path, *known);
+            continue;
+        }
         try {
-            lessons.emplace_back(it.filePath());
+            lessons.emplace_back(path);
+            if (stamp)
+                read.insert(path, ReadLesson{*stamp, lessons.back()});
         } catch (const LessonError&) {
             // A folder named x.txt or a file we may not read is simply not a lesson.
         }
     }
+    _read = std::move(read);
     std::stable_sort(lessons.begin(), lessons.end(), [](const Lesson& a, const Lesson& b) {
         if (a.order != b.order)
             return a.order < b.order;

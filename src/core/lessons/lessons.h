@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -55,8 +56,9 @@ class LessonManager {
 public:
     explicit LessonManager(QString lessons_dir);
 
-    // Every readable entry of the folder whose name ends in ".txt", read afresh, sorted by order,
-    // then name in code point order; equal keys keep the folder's listing order. Unreadable
+    // Every readable entry of the folder whose name ends in ".txt", read afresh (a file whose
+    // stamp has not changed since the last call keeps its lesson), sorted by order, then name
+    // in code point order; equal keys keep the folder's listing order. Unreadable
     // entries are left out. Temporaries that a stopped import left behind are removed.
     std::vector<Lesson> get_all() const;
     // The lesson of that file name in the folder, or no value when there is no such entry or the
@@ -76,6 +78,24 @@ public:
     QString import_txt(const QString& filepath, const std::function<QString(const QString&)>& adjust = {}) const;
 
     QString lessons_dir;
+
+    // What a file was when it was last read: a file whose size, change times or identity differ
+    // is read again. get_all keeps the lessons of unchanged files instead of parsing a thousand
+    // files at every showing of the lessons page.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modified_ns = 0;
+        qint64 changed_ns = 0;
+        quint64 identity = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+private:
+    struct ReadLesson {
+        FileStamp stamp;
+        Lesson lesson;
+    };
+    mutable QHash<QString, ReadLesson> _read;  // by path, from the last get_all
 };
 
 } // namespace clavora

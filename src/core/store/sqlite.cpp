@@ -108,7 +108,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr))
+    : connection_(other.connection_), stmt_(std::exchange(other.stmt_, nullptr)),
+      columns_seen_(std::move(other.columns_seen_))
 {
 }
 
@@ -181,10 +182,15 @@ Statement& Statement::reset()
 
 int Statement::_column(const char* name) const
 {
+    for (const auto& [seen, index] : columns_seen_)
+        if (seen == name)
+            return index;
     const int count = sqlite3_column_count(stmt_);
     for (int i = 0; i < count; ++i) {
-        if (std::strcmp(sqlite3_column_name(stmt_, i), name) == 0)
+        if (std::strcmp(sqlite3_column_name(stmt_, i), name) == 0) {
+            columns_seen_.emplace_back(name, i);
             return i;
+        }
     }
     throw Error(SQLITE_RANGE, 0, std::string("no column named ") + name + " in " + sqlite3_sql(stmt_));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -122,6 +125,9 @@ private:
 
     Connection* connection_;
     sqlite3_stmt* stmt_ = nullptr;
+    // Names already looked up, by the address of the caller's literal: a pass over a thousand
+    // rows asks for the same few names on every row.
+    mutable std::vector<std::pair<const char*, int>> columns_seen_;
 };
 
 // BEGIN IMMEDIATE on construction, so a locked file fails at once instead of halfway;

@@ -167,6 +167,9 @@ QFrame* LessonSelector::_build_list_panel()
     listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listbox->setTextElideMode(Qt::ElideRight);
+    // Every row is one line in one font, and the delegate's measure covers every icon: the
+    // list measures one row instead of each of a thousand at every layout.
+    listbox->setUniformItemSizes(true);
     {
         QPalette pal = listbox->palette();
         pal.setColor(QPalette::Base, surface);
@@ -343,19 +346,21 @@ void LessonSelector::refresh()
     // Without the figures the lessons can still be practised: they are listed all the same.
     const bool progress_read = run_database_action(window(), *app->prompts,
                                                    [&] { progress = app->db->get_all_lesson_progress(); });
+    lessons = app->lesson_mgr->get_all();
     {
-        // The list is rebuilt in one go; the selection handler runs once, at the end.
+        // The selection handler runs once, at the end.
         const QSignalBlocker block(listbox);
-        listbox->clear();
-        lessons = app->lesson_mgr->get_all();
+        QStringList rows;
+        rows.reserve(qsizetype(lessons.size()));
         for (const Lesson& lesson : lessons) {
             const auto found = progress.constFind(lesson.filename);
             const std::optional<LessonProgress> record =
                 found == progress.cend() ? std::nullopt : std::optional<LessonProgress>(*found);
             // Unknown progress gets no icon rather than a false "never played".
             const QString icon = progress_read ? progress_icon(record) : QString();
-            listbox->addItem(_row_text(lesson, icon));
+            rows << _row_text(lesson, icon);
         }
+        _set_rows(rows);
         if (!lessons.empty())
             listbox->setCurrentRow(0);
     }
@@ -370,6 +375,22 @@ void LessonSelector::refresh()
     }
     // The file that just failed is not asked again at once: one message per click is enough.
     _select_current(progress_read);
+}
+
+void LessonSelector::_set_rows(const QStringList& rows)
+{
+    // Mostly the same lessons as last time: only the rows that changed are touched, so the list
+    // keeps its items and does not lay a thousand rows out again.
+    if (listbox->count() != rows.size()) {
+        listbox->clear();
+        listbox->addItems(rows);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        QListWidgetItem* item = listbox->item(i);
+        if (item->text() != rows[i])
+            item->setText(rows[i]);
+    }
 }
 
 void LessonSelector::_on_select()

@@ -83,6 +83,7 @@ private:
     QFrame* _build_list_panel();
     QFrame* _build_info_panel(QWidget* parent);
     QFrame* _build_practice_area();
+    void _set_rows(const QStringList& rows);
     void _select_current(bool read_progress);
     void _fill_info(const Lesson& lesson, bool read_progress);
     void _show_stored_progress(const QString& lesson_file);

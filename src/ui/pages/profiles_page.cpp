@@ -100,6 +100,9 @@ QWidget* ProfilesPage::_build_list_panel(QWidget* parent)
     listbox->setFrameShape(QFrame::NoFrame);
     listbox->setFocusPolicy(Qt::StrongFocus);
     listbox->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line per profile in one font: the list measures one row, not each of a thousand at
+    // every layout.
+    listbox->setUniformItemSizes(true);
     listbox->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: none; outline: none; }"
                                           "QListWidget::item:selected { background: %3; color: white; }")
                                .arg(surface.name(), app->color(QStringLiteral("text")).name(),
@@ -236,19 +239,31 @@ void ProfilesPage::refresh()
     });
     {
         const QSignalBlocker quiet(listbox);
-        listbox->clear();
         // Rows the page could not read are not shown as if there were no profiles at all:
         // the list stays empty and the message said why.
         _users = read ? users : QList<UserRow>();
         const QString active = QStringLiteral("  (") + _("actif") + QLatin1Char(')');
+        QStringList rows;
+        int current_row = -1;
         for (qsizetype i = 0; i < _users.size(); ++i) {
             QString row = QStringLiteral("  ") + profile_display_name(_users[i].id, _users[i].name);
-            if (_users[i].id == current)
+            if (_users[i].id == current) {
                 row += active;
-            listbox->addItem(row);
-            if (_users[i].id == current)
-                listbox->setCurrentRow(static_cast<int>(i));
+                current_row = static_cast<int>(i);
+            }
+            rows << row;
         }
+        // Mostly the same profiles as last time: the rows that did not change are left alone.
+        if (listbox->count() != rows.size()) {
+            listbox->clear();
+            listbox->addItems(rows);
+        } else {
+            for (int i = 0; i < rows.size(); ++i)
+                if (listbox->item(i)->text() != rows[i])
+                    listbox->item(i)->setText(rows[i]);
+        }
+        listbox->clearSelection();
+        listbox->setCurrentRow(current_row);
     }
     _on_select();
 }

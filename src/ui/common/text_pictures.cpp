@@ -1,0 +1,69 @@
+#include "ui/common/text_pictures.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace clavora {
+
+namespace {
+
+// The callers measure a handful of icons in a handful of fonts; the bound only guards against a
+// caller that would pass arbitrary text.
+constexpr qsizetype MAX_EXTENTS = 4096;
+
+QString key_of(const QString& text, const QFont& font)
+{
+    return font.key() + QChar(0x1f) + text;
+}
+
+} // namespace
+
+QSize text_extent(const QString& text, const QFont& font)
+{
+    static QHash<QString, QSize> extents;
+    const QString key = key_of(text, font);
+    if (const auto found = extents.constFind(key); found != extents.cend())
+        return *found;
+    if (extents.size() >= MAX_EXTENTS)
+        extents.clear();
+    // A line laid out as a label would: its height counts the taller fallback font an emoji
+    // comes from, which the metrics of `font` alone do not.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QFontMetrics fm(font);
+    const QSize extent(int(std::ceil(line.horizontalAdvance())), std::max(fm.height(), int(std::ceil(line.height()))));
+    extents.insert(key, extent);
+    return extent;
+}
+
+QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr)
+{
+    const QString key = QStringLiteral("clavora-text:%1:%2:%3").arg(color.rgba()).arg(dpr).arg(key_of(text, font));
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    const QSize extent = text_extent(text, font);
+    picture = QPixmap(QSize(int(std::ceil(extent.width() * dpr)), int(std::ceil(extent.height() * dpr))).expandedTo({1, 1}));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRect(QPoint(0, 0), extent), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace clavora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace clavora {
+
+// Short texts (an emoji, an icon character) measured and drawn once, then reused. A colour
+// emoji's glyph is a PNG image inside the font, which the font engine decodes again for every
+// measure and every draw; a list of a thousand rows would decode it thousands of times.
+
+// Advance width and line height of `text` in `font`, measured once per font.
+QSize text_extent(const QString& text, const QFont& font);
+
+// `text` drawn in `font` and `color` on a transparent picture of `text_extent` (in device
+// independent pixels) at the device pixel ratio `dpr`; one picture per text, font, colour and
+// ratio, kept in the application's pixmap cache.
+QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr);
+
+} // namespace clavora
