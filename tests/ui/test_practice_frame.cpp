@@ -529,10 +529,12 @@ private slots:
         } count;
         Practice p;
         p.frame->load_lesson(make_lesson(QStringLiteral("pratique régulière clé du progrès façon écrire à la main")));
-        p.type(QStringLiteral("pra"), 1.0);  // the start hides the status line: that one is laid out
+        // The start hides the status line, and the figures grow to their usual widths: those are
+        // laid out.
+        p.type(QStringLiteral("pratique r"), 0.7);
         p.settle();
         p.frame->installEventFilter(&count);
-        p.type(QStringLiteral("tiqxe régulixre clé"), 0.7);
+        p.type(QStringLiteral("égulixre clé dx progrès"), 0.7);
         p.settle();
         QVERIFY(p.metric("cpm_val") != QLatin1String("0"));
         QCOMPARE(count.requests, 0);

@@ -54,8 +54,9 @@ void SteadyBox::_measure()
         int widest = 0;
         for (const QString& sample : std::as_const(_samples))
             widest = std::max(widest, metrics.horizontalAdvance(sample) + around);
+        // The samples only make the width asked for: on a narrow screen the box gets less, and
+        // its least grows with the texts shown.
         hint.setWidth(std::max(hint.width(), widest));
-        min_hint.setWidth(std::max(min_hint.width(), widest));
         _around = around;
         _set_hints(hint, min_hint);
     } else if (metrics.horizontalAdvance(_label->text()) + _around > _min_hint.width()) {

@@ -12,8 +12,8 @@ namespace clavora {
 // the size it asks of the page steady. A label asks for a new layout at each new text, and that
 // request climbs through every layout up to the window: the whole page was laid out again at
 // each key. The box asks for the room of the widest of `samples` (texts the label may show) and
-// of the widest text it has shown since its font last changed, and only asks again when that
-// grows. The label fills the box; the box is shown while the label is, or keeps its room.
+// at least that of the widest text it has shown since its font last changed, and only asks again
+// when that grows. The label fills the box; the box is shown while the label is, or keeps its room.
 class SteadyBox : public QWidget {
     Q_OBJECT
 public:
