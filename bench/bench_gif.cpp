@@ -2,15 +2,35 @@
 // frames: how soon the first frame is ready (it must not grow with the file), the longest the
 // window waits on one step of the reading (about one frame), and what the frames kept weigh
 // (bounded, whatever the length).
+//
+// `bench_gif --benchmark_filter=overlay` plays the whole overlay instead, in a process of its
+// own for each animation (peak memory is a process's figure): every built-in animation, then a
+// 1920×1080 GIF of 150 frames, on a window of that size. It prints the GIF's peak memory as a
+// ratio to the largest built-in peak (target 2), the time to the caption and first frame (100 ms)
+// and the longest gap between two turns of the event loop while it plays (one frame, 16.7 ms).
 #include "gif_writer.h"
+#include "test_app.h"
+#include "core/animations/animation_catalogue.h"
+#include "core/animations/builtin_animations.h"
+#include "ui/common/display_list_painter.h"
+#include "ui/animations/animation_window.h"
 #include "ui/animations/gif_loader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
 
 using namespace clavora;
 
@@ -71,10 +91,128 @@ void BM_gif_reading(benchmark::State& state)
 }
 BENCHMARK(BM_gif_reading)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---------------------------------------------------------------------------------------------
+// The whole overlay, one animation per process
+
+const char* const OVERLAY_ROLE = "CLAVORA_BENCH_OVERLAY";
+
+// In the child: plays `name` (a built-in key, or a GIF path) on a 1920×1080 window until the
+// overlay closes, then prints "peak_kb first_ms worst_gap_ms".
+int play_overlay(int argc, char** argv, const QString& name)
+{
+    QApplication qt(argc, argv);
+    test::TestApp app;
+    app.window.resize(1920, 1080);
+    app.window.show();
+    QCoreApplication::processEvents();
+    std::optional<QString> dir;
+    QString key = name;
+    if (QFileInfo(name).isFile()) {
+        dir = QFileInfo(name).absolutePath();
+        key = QString::fromUtf8(GIF_KEY_PREFIX) + QFileInfo(name).fileName();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    launch_animation(&app.window, &app, key, dir);
+    QPointer<AnimationWindow> overlay = app.window.findChild<AnimationWindow*>();
+    if (!overlay)
+        return 1;
+    // The first frame with its caption is on screen once the overlay's first paint is over.
+    overlay->canvas->repaint();
+    const double first_ms = double(clock.nsecsElapsed()) / 1e6;
+    qint64 last = clock.nsecsElapsed(), worst = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start(1);
+    while (overlay)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %.1f %.1f\n", usage.ru_maxrss, first_ms, double(worst) / 1e6);
+    return 0;
+}
+
+struct Played {
+    double peak_mib = 0;
+    double first_ms = 0;
+    double worst_gap_ms = 0;
+};
+
+std::optional<Played> play_in_child(const QString& name)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(OVERLAY_ROLE), name);
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return std::nullopt;
+    Played p;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> fields = lines.isEmpty() ? QList<QByteArray>() : lines.last().split(' ');
+    if (fields.size() != 3)
+        return std::nullopt;
+    p.peak_mib = fields[0].toDouble() / 1024;
+    p.first_ms = fields[1].toDouble();
+    p.worst_gap_ms = fields[2].toDouble();
+    return p;
+}
+
+void BM_overlay(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    // A full-HD file of 150 frames of 40 ms: six seconds, more than the overlay stays.
+    QList<test::GifFrame> specs{{Qt::blue, 4}};
+    for (int i = 1; i < 150; ++i)
+        specs << test::GifFrame{QColor::fromHsv((i * 7) % 360, 200, 230), 4, QRect((i * 97) % 1700, (i * 61) % 900, 220, 180)};
+    const QString gif = dir.filePath(QStringLiteral("reward.gif"));
+    test::write_gif(gif, 1920, 1080, specs);
+    for (auto _ : state) {
+        double builtin_peak = 0, builtin_gap = 0;
+        for (const char* name : BUILTIN_ANIMATIONS) {
+            const std::optional<Played> p = play_in_child(QString::fromUtf8(name));
+            if (!p) {
+                state.SkipWithError("a built-in animation did not play");
+                return;
+            }
+            builtin_peak = std::max(builtin_peak, p->peak_mib);
+            builtin_gap = std::max(builtin_gap, p->worst_gap_ms);
+        }
+        const std::optional<Played> g = play_in_child(gif);
+        if (!g) {
+            state.SkipWithError("the GIF did not play");
+            return;
+        }
+        std::printf("overlay: GIF peak %.1f MiB, built-in peak %.1f MiB, ratio %.2f (target 2.00) | caption and "
+                    "first frame %.1f ms, ratio to 100 ms %.2f | longest event-loop gap %.1f ms (built-in %.1f), "
+                    "frames %.2f (target 1.00)\n",
+                    g->peak_mib, builtin_peak, g->peak_mib / builtin_peak, g->first_ms, g->first_ms / 100,
+                    g->worst_gap_ms, builtin_gap, g->worst_gap_ms / (1000.0 / 60));
+        state.counters["peak_ratio"] = g->peak_mib / builtin_peak;
+        state.counters["first_frame_ms"] = g->first_ms;
+        state.counters["worst_gap_frames"] = g->worst_gap_ms / (1000.0 / 60);
+    }
+}
+BENCHMARK(BM_overlay)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (const char* name = std::getenv(OVERLAY_ROLE)) {
+        const QString played = QString::fromUtf8(name);
+        unsetenv(OVERLAY_ROLE);
+        return play_overlay(argc, argv, played);
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

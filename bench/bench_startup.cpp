@@ -10,6 +10,8 @@
 // Usage: bench_startup [runs]   (default 9). Runs under the offscreen platform, and under
 // Xvfb as well when it is installed, each with a fresh home folder for every start ("1st") and
 // with one home folder for all starts ("next"). Prints median times, the ratio and peak memory.
+// Under Xvfb, the typing tutors Debian ships (KTouch, Klavaro, Tux Typing) are then started
+// beside Clavora when they are installed; nothing here installs them.
 
 #include "ui/common/prompts.h"
 #include "ui/window/clavora_app.h"
@@ -51,7 +53,12 @@ const char* const ROLE = "CLAVORA_BENCH_ROLE";
 // Reports on standard output once the watched window has been painted, then quits.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    // `stay`: only watch; the program goes on after its first paint.
+    explicit FirstPaint(QWidget* window, bool stay = false) : window_(window)
+    {
+        if (!stay)
+            qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -76,19 +83,19 @@ private:
     bool seen_ = false;
 };
 
-int run_empty_window(int argc, char** argv)
+int run_empty_window(int argc, char** argv, bool stay)
 {
     QApplication qt(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Empty"));
     window.setWindowState(Qt::WindowMaximized);
-    FirstPaint watch(&window);
+    FirstPaint watch(&window, stay);
     window.show();
     return qt.exec();
 }
 
 // What the program's main does.
-int run_clavora(int argc, char** argv)
+int run_clavora(int argc, char** argv, bool stay)
 {
     QApplication qt(argc, argv);
     clavora::QtPrompts prompts;
@@ -97,7 +104,7 @@ int run_clavora(int argc, char** argv)
         return startup.exit_code;
     QPointer<clavora::ClavoraApp> window = startup.app.release();
     QObject::connect(window.data(), &QObject::destroyed, &qt, &QCoreApplication::quit);
-    FirstPaint watch(window.data());
+    FirstPaint watch(window.data(), stay);
     window->show();
     return qt.exec();
 }
@@ -273,6 +280,156 @@ struct XServer {
     }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Beside the other typing tutors Debian ships
+//
+// A foreign program says nothing when it has painted; what can be seen from outside is when it
+// stops working: the time of its last use of the processor before it stays idle for a while,
+// and its peak memory then. Clavora and the empty window are measured the same way, on the same
+// X server, so that the figures compare. Tutors that are not installed are skipped.
+
+struct Settled {
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+// Processor ticks used so far by `pid`, and its peak memory; false once it is gone.
+bool process_state(pid_t pid, long& ticks, long& peak_kb)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* after_name = std::strrchr(buf, ')');
+    if (!after_name)
+        return false;
+    char state = 0;
+    unsigned long utime = 0, stime = 0;
+    // Fields 3 to 15: state, then ten numbers, then utime and stime.
+    if (std::sscanf(after_name + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &state, &utime, &stime) != 3
+        || state == 'Z')
+        return false;
+    ticks = long(utime + stime);
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    if (FILE* s = std::fopen(path, "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, s))
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                peak_kb = std::atol(line + 6);
+        std::fclose(s);
+    }
+    return true;
+}
+
+// Starts `argv` with `env` and waits until it has used no processor for `quiet_ms`.
+std::optional<Settled> run_until_settled(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                         int quiet_ms = 600)
+{
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // its helpers end with it
+    posix_spawnattr_setpgroup(&attr, 0);
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (spawned != 0)
+        return std::nullopt;
+    long ticks = 0, last_ticks = -1, peak = 0;
+    Clock::time_point last_work = start;
+    bool alive = true;
+    while ((alive = process_state(pid, ticks, peak))) {
+        const Clock::time_point now = Clock::now();
+        if (ticks != last_ticks) {
+            last_ticks = ticks;
+            last_work = now;
+        } else if (ticks > 0 && now - last_work > std::chrono::milliseconds(quiet_ms)) {
+            break;
+        }
+        if (now - start > std::chrono::seconds(60))
+            break;
+        usleep(5000);
+    }
+    kill(-pid, SIGTERM);
+    usleep(100000);
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!alive || last_ticks <= 0)
+        return std::nullopt;
+    return Settled{std::chrono::duration<double>(last_work - start).count(), peak};
+}
+
+void compare_with_tutors(const std::string& self, const std::string& display, int runs)
+{
+    struct Program {
+        const char* name;
+        std::vector<std::string> argv;
+    };
+    std::vector<Program> programs{{"empty Qt", {self}}, {"Clavora", {self}}};
+    for (const auto& [name, binary] : {std::pair{"KTouch", "ktouch"}, {"Klavaro", "klavaro"}, {"Tux Typing", "tuxtype"}}) {
+        QString path = QStandardPaths::findExecutable(QString::fromLatin1(binary));
+        if (path.isEmpty())
+            path = QStandardPaths::findExecutable(QString::fromLatin1(binary), {QStringLiteral("/usr/games")});
+        if (path.isEmpty())
+            std::printf("beside    %-10s not installed: skipped\n", name);
+        else
+            programs.push_back({name, {path.toStdString()}});
+    }
+    if (programs.size() == 2)
+        return;
+    for (const bool fresh_home : {true, false}) {
+        QTemporaryDir kept_home;
+        std::vector<std::pair<double, double>> figures;  // median seconds, median MiB
+        for (const Program& program : programs) {
+            std::vector<double> seconds, mib;
+            for (int i = 0; i < runs; ++i) {
+                QTemporaryDir fresh;
+                const QString home = fresh_home ? fresh.path() : kept_home.path();
+                std::vector<std::pair<std::string, std::string>> changes{
+                    {"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}, {"HOME", home.toStdString()},
+                    {"XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toStdString()},
+                    {"XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toStdString()},
+                    {"XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toStdString()}};
+                if (program.argv[0] == self)
+                    changes.emplace_back(ROLE, std::strcmp(program.name, "Clavora") == 0 ? "clavora-stay" : "empty-stay");
+                if (const std::optional<Settled> run = run_until_settled(program.argv, environment_with(changes))) {
+                    seconds.push_back(run->seconds);
+                    mib.push_back(double(run->peak_kb) / 1024);
+                }
+            }
+            figures.emplace_back(seconds.empty() ? 0 : median(seconds), mib.empty() ? 0 : median(mib));
+        }
+        const auto [clavora_s, clavora_mib] = figures[1];
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const auto [s, m] = figures[i];
+            if (s <= 0) {
+                std::printf("beside    %-8s %-10s did not start\n", fresh_home ? "1st" : "next", programs[i].name);
+                continue;
+            }
+            std::printf("beside    %-8s %-10s settled after %7.1f ms, peak memory %6.1f MiB | Clavora / it: start-up "
+                        "%.2f, memory %.2f  (Xvfb, %d runs, medians)\n",
+                        fresh_home ? "1st" : "next", programs[i].name, s * 1000, m, clavora_s / s, clavora_mib / m, runs);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,7 +437,9 @@ int main(int argc, char** argv)
     if (const char* role = std::getenv(ROLE)) {
         // The child must not inherit the parent's role on its own children.
         unsetenv(ROLE);
-        return std::strcmp(role, "empty") == 0 ? run_empty_window(argc, argv) : run_clavora(argc, argv);
+        // The "-stay" roles keep running after the first paint, as the other tutors do.
+        const bool stay = std::strstr(role, "-stay") != nullptr;
+        return std::strncmp(role, "empty", 5) == 0 ? run_empty_window(argc, argv, stay) : run_clavora(argc, argv, stay);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     QCoreApplication qt(argc, argv);  // for QTemporaryDir and QStandardPaths
@@ -293,6 +452,7 @@ int main(int argc, char** argv)
     if (!x.display.empty()) {
         for (const bool fresh_home : {true, false})
             ok = measure(self, "Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.display}}, runs, fresh_home) && ok;
+        compare_with_tutors(self, x.display, std::max(1, std::min(runs, 5)));
     } else {
         std::printf("Xvfb        not installed: skipped\n");
     }

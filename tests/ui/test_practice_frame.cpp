@@ -511,6 +511,103 @@ private slots:
         QCOMPARE(p.view()->full_layouts(), layouts);  // not laid out again
         QVERIFY2(p.view()->last_paint_glyphs() < whole_view / 2,
                  qPrintable(QStringLiteral("%1 of %2").arg(p.view()->last_paint_glyphs()).arg(whole_view)));
+        // One more key in the middle of a line: its characters and their neighbours, not the line.
+        p.type(QStringLiteral(" "), 0.1);
+        p.settle();
+        QVERIFY2(p.view()->last_paint_glyphs() <= 8, qPrintable(QString::number(p.view()->last_paint_glyphs())));
+    }
+
+    void figures_change_without_laying_the_page_out_until_one_outgrows_its_room()
+    {
+        struct LayoutCount : QObject {
+            int requests = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                requests += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } count;
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("pratique régulière clé du progrès façon écrire à la main")));
+        // The start hides the status line, and the figures grow to their usual widths: those are
+        // laid out.
+        p.type(QStringLiteral("pratique r"), 0.7);
+        p.settle();
+        p.frame->installEventFilter(&count);
+        p.type(QStringLiteral("égulixre clé dx progrès"), 0.7);
+        p.settle();
+        QVERIFY(p.metric("cpm_val") != QLatin1String("0"));
+        QCOMPARE(count.requests, 0);
+        // A figure wider than any before gets the room it needs.
+        QLabel* time = p.frame->metric_labels.value(QStringLiteral("time_val"));
+        time->setText(QStringLiteral("1234:56:78 — 1234:56:78"));
+        p.settle();
+        QVERIFY(count.requests > 0);
+        QVERIFY2(time->width() >= time->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(time->width()).arg(time->sizeHint().width())));
+        QVERIFY(time->isVisible());
+    }
+
+    void what_a_key_repaints_matches_a_whole_repaint_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("keys");  // "<" is Backspace
+        const QString text = QStringLiteral("pratique régulière clé du progrès façon écrire à la main ");
+        QTest::newRow("right keys") << "DejaVu Sans Mono" << 1400 << QStringLiteral("pratique ré");
+        QTest::newRow("wrong keys") << "DejaVu Sans Mono" << 1400 << QStringLiteral("prxtiqze rz");
+        QTest::newRow("backspace") << "DejaVu Sans Mono" << 1400 << QStringLiteral("prx<<ati<que");
+        QTest::newRow("over line ends") << "DejaVu Sans Mono" << 520 << text.left(40);
+        QTest::newRow("proportional, wider bold") << "DejaVu Sans" << 1400 << QStringLiteral("pratiqze régu");
+    }
+    void what_a_key_repaints_matches_a_whole_repaint()
+    {
+        // What is on screen after each key's partial repaints (the text's changed characters,
+        // the struck and the next key, the figures) must be what a whole repaint draws.
+        QFETCH(QString, family);
+        QFETCH(int, width);
+        QFETCH(QString, keys);
+        Practice p(QStringLiteral("lesson"), {{QStringLiteral("font_family"), family}});
+        p.frame->resize(width, 850);
+        QString text;
+        while (text.size() < 2000)
+            text += QStringLiteral("pratique régulière clé du progrès façon écrire à la main ");
+        p.frame->load_lesson(make_lesson(text));
+        p.settle();
+        const auto on_screen = [&] {
+            // What is due goes to the screen first, repaints asked for on the way included.
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QWidget* w = p.frame.get();
+            return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (const QChar c : keys) {
+            if (c == QLatin1Char('<'))
+                press_key(p.input(), Qt::Key_Backspace);
+            else
+                p.type(QString(c), 0.2);
+            p.settle();
+            const QImage partial = on_screen();
+            const QImage whole = p.frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (qEnvironmentVariableIsSet("CLAVORA_SAVE_GRABS")) {
+                partial.save(QStringLiteral("/tmp/partial.png"));
+                whole.save(QStringLiteral("/tmp/whole.png"));
+            }
+            QRect differ;
+            for (int y = 0; y < std::min(partial.height(), whole.height()); ++y)
+                for (int x = 0; x < std::min(partial.width(), whole.width()); ++x)
+                    if (partial.pixel(x, y) != whole.pixel(x, y))
+                        differ |= QRect(x, y, 1, 1);
+            QVERIFY2(partial.size() == whole.size() && differ.isNull(),
+                     qPrintable(QStringLiteral("after %1 keys at %2: %3,%4 %5x%6")
+                                    .arg(p.engine().current_pos())
+                                    .arg(QString(c))
+                                    .arg(differ.x())
+                                    .arg(differ.y())
+                                    .arg(differ.width())
+                                    .arg(differ.height())));
+        }
+        QVERIFY(p.engine().current_pos() > 0);
     }
 };
 

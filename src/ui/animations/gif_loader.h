@@ -6,18 +6,23 @@
 #include <QImageReader>
 #include <QSize>
 #include <QString>
-#include <QTimer>
+#include <QObject>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace clavora {
 
-// Reads a GIF file for the reward overlay on the GUI thread, a frame at a time, so the window
-// never waits on more than one frame's reading: the first frame is read and scaled at once, the
-// others one per turn of the event loop. Frames are kept scaled to fit an overlay of `overlay` size
-// (reduced with Lanczos, never enlarged; 80 ms for a frame without a duration) and within the
-// limits of GifTimeline. The file is read as a stream: its frames are never counted beforehand.
+// Reads a GIF file for the reward overlay. The first frame is read and scaled at once, on the
+// caller's thread; the others are read and scaled on a thread of their own, one at a time, each
+// handed to the GUI thread when it is ready, so the window never waits on the reading (a full-HD
+// frame took longer than a frame of the screen). Frames are kept scaled to fit an overlay of
+// `overlay` size (reduced with Lanczos, never enlarged; 80 ms for a frame without a duration) and
+// within the limits of GifTimeline. The file is read as a stream: its frames are never counted
+// beforehand.
 class GifLoader {
 public:
     using Timeline = GifTimeline<QImage>;
@@ -45,17 +50,37 @@ public:
     void stop();
 
 private:
-    void _read_next();
-    bool _read_frame(QImage& frame, int& duration);
-    QImage _scaled(const QImage& frame);
+    // What the reading thread makes of one frame of the file.
+    struct Read {
+        bool end = false;
+        QString error;
+        QImage frame;  // scaled, when it was wanted
+        int duration = 0;
+    };
+
+    void _request_next();
+    void _take(Read read);
+    void _work();
+    static bool _read_frame(QImageReader& reader, QImage& frame, int& duration, QString& error);
+    static QImage _scaled(const QImage& frame, QSize overlay, QString& error);
     void _fail(const QString& error);
 
-    QImageReader _reader;
+    QImageReader _reader;  // the reading thread's once the first frame is read
     QSize _overlay;
     Timeline _timeline{MAX_GIF_FRAMES, 0};
-    QTimer _timer;
     QString _error;
     int _first_duration = 0;
+
+    // The one request in flight, if any: whether its frame is to be kept (and so scaled).
+    QObject _receiver;  // results are delivered through it, and dropped with it
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _asked = false;
+    bool _want = false;
+    bool _quit = false;
+    bool _in_flight = false;
+    bool _stopped = false;
 };
 
 // Whether this build can read GIF files at all.

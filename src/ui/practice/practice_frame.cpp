@@ -16,6 +16,7 @@
 #include "ui/common/setting_writes.h"
 #include "ui/common/typeable_text.h"
 #include "ui/practice/result_panel.h"
+#include "ui/practice/steady_box.h"
 #include "ui/practice/virtual_keyboard.h"
 
 #include <QClipboard>
@@ -386,6 +387,7 @@ void PracticeFrame::_show_guidance()
     if (policy.retainSizeWhenHidden() != (on && vkb_visible)) {
         policy.setRetainSizeWhenHidden(on && vkb_visible);
         guidance_lbl->setSizePolicy(policy);
+        _guidance_box->follow_label();
     }
     if (guidance_lbl->text() != marks.hint)
         guidance_lbl->setText(marks.hint);

@@ -28,6 +28,7 @@ namespace clavora {
 class FlatButton;
 class PracticeView;
 class ResultPanel;
+class SteadyBox;
 class VirtualKeyboard;
 
 // A page that takes a lesson handed over from the practice screen (the cascade game).
@@ -186,6 +187,7 @@ private:
     bool _dead_key_down = false;  // a dead key waits for its letter
     bool _compact = false;
     QLayout* _keyboard_box = nullptr;  // the keyboard section, with its side margins
+    SteadyBox* _guidance_box = nullptr;
     // What changes between the full and the compact look, applied by _set_compact.
     std::vector<std::function<void(bool)>> _compact_steps;
 };

@@ -9,6 +9,7 @@
 #include "ui/practice/practice_look.h"
 #include "ui/practice/practice_view.h"
 #include "ui/practice/result_panel.h"
+#include "ui/practice/steady_box.h"
 #include "ui/practice/virtual_keyboard.h"
 
 #include <QCheckBox>
@@ -113,7 +114,8 @@ void PracticeFrame::_build_metrics(QLayout* root)
         cap->setAlignment(Qt::AlignCenter);
         val->setAlignment(Qt::AlignCenter);
         cell->addWidget(cap);
-        cell->addWidget(val);
+        // The figures change at every key; the page must not be laid out again for them.
+        cell->addWidget(new SteadyBox(metrics_bar, val, {QStringLiteral("0000"), QStringLiteral("100.0%"), QStringLiteral("00:00")}));
         cells->addLayout(cell, 1);
         metric_labels.insert(QString::fromLatin1(key), val);
     }
@@ -306,7 +308,9 @@ void PracticeFrame::_build_keyboard_section(QLayout* root)
     guidance_lbl->setAlignment(Qt::AlignCenter);
     guidance_lbl->setContentsMargins(0, 2, 0, 2);
     guidance_lbl->hide();
-    col->addWidget(guidance_lbl);
+    // Its text changes at most keys: a box keeps the page from being laid out again for it.
+    _guidance_box = new SteadyBox(section, guidance_lbl);
+    col->addWidget(_guidance_box);
     static_cast<QBoxLayout*>(root)->addWidget(section);
     _compact_steps.push_back([col, room](bool on) {
         col->setContentsMargins(on ? 10 : 20, on ? 2 : 5, on ? 10 : 20, on ? 2 : 5);

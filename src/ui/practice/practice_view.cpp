@@ -137,13 +137,34 @@ void PracticeView::render()
         int y1 = _layout.line_y(_layout.line_of(std::min(high, last))) + _layout.line_height() - top;
         if (_layout.reflowed_chars() > 0)
             y1 = viewport()->height();  // lines below may have moved
-        if (low != high || _layout.reflowed_chars() > 0)
+        if (_layout.reflowed_chars() > 0)
             viewport()->update(QRect(0, y0, viewport()->width(), y1 - y0));
+        else if (low != high)
+            viewport()->update(_cells_region(low, high, QRect(0, y0, viewport()->width(), y1 - y0)));
         if (_layout.line_count() != lines_before)
             _update_scroll_range();
     }
     _dirty_low = _dirty_high = -1;
     _follow_cursor();
+}
+
+QRegion PracticeView::_cells_region(int low, int high, const QRect& band) const
+{
+    // A key changes two or three characters: painting whole lines of glyphs for them cost most
+    // of a key's time. Their neighbours are painted again too, with a margin: a glyph's ink may
+    // reach past its cell (the bold cursor, an accent), and what it left there must go.
+    low = std::max(0, low - 1);
+    high = std::min(_layout.size() - 1, high + 1);
+    if (high - low > 32)
+        return QRegion(band);
+    const int top = view_top();
+    const int h = _layout.line_height();
+    const int pad = std::max(2, h / 4);
+    QRegion region;
+    for (int p = low; p <= high; ++p)
+        region += QRect(_layout.char_x(p) - pad, _layout.line_y(_layout.line_of(p)) - top,
+                        _layout.char_width(p) + 2 * pad, h);
+    return region;
 }
 
 void PracticeView::_update_scroll_range()

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMap>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 
@@ -97,6 +98,9 @@ private:
     bool _layout_is_current() const;
     void _relayout();
     void _update_scroll_range();
+    // Where the characters `low` to `high` are drawn, in viewport coordinates, or `band` (the
+    // lines they are on) when they are many.
+    QRegion _cells_region(int low, int high, const QRect& band) const;
     void _follow_cursor();
     QColor _role_color(GlyphRole role) const;
 

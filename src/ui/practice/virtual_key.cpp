@@ -186,6 +186,14 @@ void VirtualKey::set_geometry_scale(const QSize& size, const QFont& font, double
     update();
 }
 
+const VirtualKey::LabelPlacement& VirtualKey::_cached_placement() const
+{
+    if (!_placed || _placed->text != _text || _placed->size != size() || _placed->scale != _scale
+        || _placed->font != _font)
+        _placed = PlacedLabel{_text, size(), _font, _scale, _placement_of(_text)};
+    return _placed->placement;
+}
+
 QRect VirtualKey::_marker_rect() const
 {
     const int bar_w = qRound(14 * _scale);
@@ -240,7 +248,7 @@ void VirtualKey::paintEvent(QPaintEvent*)
         return;
     }
     if (!_text.isEmpty()) {
-        const LabelPlacement label = label_placement();
+        const LabelPlacement& label = _cached_placement();
         p.setFont(label.font);
         p.setPen(_fg);
         p.drawText(label.origin, _text);

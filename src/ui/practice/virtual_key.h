@@ -56,7 +56,7 @@ public:
         QPointF origin;
         QRectF ink;
     };
-    LabelPlacement label_placement() const { return _placement_of(_text); }
+    LabelPlacement label_placement() const { return _cached_placement(); }
 
     void set_text(const QString& text);
     // Background and ring colour, text colour, and the marker (left alone when not given).
@@ -92,6 +92,9 @@ protected:
 private:
     QRect _marker_rect() const;
     LabelPlacement _placement_of(const QString& text) const;
+    // The placement of the key's own label, measured again only when the label, the size or
+    // the font changed: measuring the ink shapes the text, and keys are painted at every stroke.
+    const LabelPlacement& _cached_placement() const;
     // A desktop layout's keycap: Shift's character above the plain one, AltGr's in a corner.
     void _paint_keymap_cap(QPainter& p);
     void _paint_guide_and_marker(QPainter& p);
@@ -112,6 +115,14 @@ private:
     QString _badge;
     double _scale = 1.0;
     bool _next = false;
+    struct PlacedLabel {
+        QString text;
+        QSize size;
+        QFont font;
+        double scale = 1.0;
+        LabelPlacement placement;
+    };
+    mutable std::optional<PlacedLabel> _placed;
 };
 
 } // namespace clavora

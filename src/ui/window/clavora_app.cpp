@@ -38,6 +38,10 @@
 
 #include <cstdio>
 
+#ifdef CLAVORA_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace clavora {
 
 StartupError::StartupError(const QString& reason, const QString& path, bool passing)
@@ -347,9 +351,26 @@ QString resolved_family(const QFont& font)
     return QFontInfo(font).family();
 }
 
+// The platform difference of looking a family up lives here. Asking Qt which family a font of
+// that name is drawn in loads the font (the colour emoji's is large) and took a fifth of the
+// processor time of a start; fontconfig answers from its cache.
 bool family_installed(const QString& family)
 {
+#ifdef CLAVORA_HAVE_FONTCONFIG
+    const QByteArray name = family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(nullptr, pattern, wanted);
+    const bool installed = found && found->nfont > 0;
+    if (found)
+        FcFontSetDestroy(found);
+    FcObjectSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return installed;
+#else
     return resolved_family(QFont(family)).compare(family, Qt::CaseInsensitive) == 0;
+#endif
 }
 
 } // namespace
