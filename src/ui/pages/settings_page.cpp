@@ -5,6 +5,7 @@
 #include "core/lessons/lessons.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
+#include "core/keyboard/layout_registry.h"
 #include "core/keyboard/layout_setting.h"
 #include "core/typing/keyboard_layouts.h"
 #include "ui/common/high_contrast.h"
@@ -102,6 +103,12 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 // Construction
+
+void SettingsPage::prepare_lists()
+{
+    prepare_registry_layouts(layout_names_language());
+    prepare_font_choice_labels(FONT_FAMILIES);
+}
 
 SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), app(app_)
 {

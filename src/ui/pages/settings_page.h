@@ -49,6 +49,10 @@ public:
 
     SettingsPage(QWidget* parent, AppContext* app);
 
+    // Starts reading, on a worker thread, the long lists the page offers (the desktop's
+    // keyboard layouts, what each font family is drawn in), so its first opening finds them.
+    static void prepare_lists();
+
     AppContext* app;
     SettingsScroll* scroll = nullptr;
     QWidget* column = nullptr;
