@@ -421,10 +421,11 @@ private slots:
         const QString dir = xkb_data_dir();
         // The same folder named another way: a list this run has not read yet.
         set_xkb_data_dir(dir + u'/');
-        prepare_registry_layouts(QStringLiteral("de"));
+        QThreadPool pool;
+        prepare_registry_layouts(QStringLiteral("de"), pool);
         // Asked while the worker may still be reading: the list handed out stays the one kept.
         const QList<RegistryLayout>& asked = registry_layouts(QStringLiteral("de"));
-        QThreadPool::globalInstance()->waitForDone();
+        pool.waitForDone();
         const QList<RegistryLayout>& kept = registry_layouts(QStringLiteral("de"));
         QCOMPARE(&kept, &asked);
 
@@ -439,8 +440,8 @@ private slots:
 
         // Prepared first and only then asked for: the page finds the worker's list.
         set_xkb_data_dir(dir + QStringLiteral("/."));
-        prepare_registry_layouts(QStringLiteral("nl"));
-        QThreadPool::globalInstance()->waitForDone();
+        prepare_registry_layouts(QStringLiteral("nl"), pool);
+        pool.waitForDone();
         const QList<RegistryLayout>& prepared = registry_layouts(QStringLiteral("nl"));
         const QList<RegistryLayout> direct_nl = read_registry_layouts(dir, QStringLiteral("nl"));
         QCOMPARE(prepared.size(), direct_nl.size());

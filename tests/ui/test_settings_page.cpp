@@ -43,7 +43,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <memory>
@@ -204,7 +203,6 @@ private slots:
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         QTRY_VERIFY_WITH_TIMEOUT(registry_layouts_kept(layout_names_language()), 60000);
-        QThreadPool::globalInstance()->waitForDone();
         app.show_page(QStringLiteral("settings"));
         auto* s = qobject_cast<SettingsPage*>(app.pages.value(QStringLiteral("settings")));
         QVERIFY(s);

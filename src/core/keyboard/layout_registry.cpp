@@ -172,7 +172,7 @@ bool registry_layouts_kept(const QString& language)
     return find_list(list_key(xkb_data_dir(), language)) != nullptr;
 }
 
-void prepare_registry_layouts(const QString& language)
+void prepare_registry_layouts(const QString& language, QThreadPool& pool)
 {
     const QString dir = xkb_data_dir();
     const QString key = list_key(dir, language);
@@ -181,7 +181,7 @@ void prepare_registry_layouts(const QString& language)
         if (find_list_locked(key) || !lists_in_reading.insert(key).second)
             return;
     }
-    QThreadPool::globalInstance()->start([dir, language, key] { store_list(key, read_registry_layouts(dir, language)); });
+    pool.start([dir, language, key] { store_list(key, read_registry_layouts(dir, language)); });
 }
 
 std::optional<QString> layout_description(const LayoutId& id, const QString& language)

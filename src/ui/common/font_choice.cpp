@@ -54,7 +54,7 @@ QString font_choice_label(const QString& family)
     return label;
 }
 
-void prepare_font_choice_labels(const QStringList& families)
+void prepare_font_choice_labels(const QStringList& families, QThreadPool& pool)
 {
     QStringList missing;
     for (const QString& family : families)
@@ -63,7 +63,7 @@ void prepare_font_choice_labels(const QStringList& families)
     if (missing.isEmpty())
         return;
     // Qt's font database serialises its users, so matching on a worker thread is safe.
-    QThreadPool::globalInstance()->start([missing] {
+    pool.start([missing] {
         for (const QString& family : missing)
             if (!known_label(family))
                 keep_label(family, match_label(family));

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QThreadPool;
 
 namespace clavora {
 
@@ -13,9 +14,9 @@ namespace clavora {
 // keeps the plain name.
 // Each family is matched once per run; safe from any thread.
 QString font_choice_label(const QString& family);
-// Matches `families` on a worker thread, so that a list built later finds its labels ready;
-// the calling thread never waits for it.
-void prepare_font_choice_labels(const QStringList& families);
+// Matches `families` on a thread of `pool`, so that a list built later finds its labels ready;
+// the calling thread does not wait for it. The pool must be gone before the application is.
+void prepare_font_choice_labels(const QStringList& families, QThreadPool& pool);
 
 // Fills `combo` with one entry per family, labelled by font_choice_label, with the plain family
 // name as the entry's data.

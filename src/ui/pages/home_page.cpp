@@ -142,7 +142,7 @@ void HomePage::paintEvent(QPaintEvent* event)
     _painted = true;
     // Once the learner sees the first page, the idle second core reads what the settings page
     // would otherwise read on its first opening.
-    QTimer::singleShot(0, this, &SettingsPage::prepare_lists);
+    QTimer::singleShot(0, this, [this] { SettingsPage::prepare_lists(this); });
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -104,10 +105,12 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-void SettingsPage::prepare_lists()
+void SettingsPage::prepare_lists(QObject* owner)
 {
-    prepare_registry_layouts(layout_names_language());
-    prepare_font_choice_labels(FONT_FAMILIES);
+    auto* pool = new QThreadPool(owner);
+    pool->setMaxThreadCount(1);
+    prepare_registry_layouts(layout_names_language(), *pool);
+    prepare_font_choice_labels(FONT_FAMILIES, *pool);
 }
 
 SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), app(app_)

@@ -51,7 +51,9 @@ public:
 
     // Starts reading, on a worker thread, the long lists the page offers (the desktop's
     // keyboard layouts, what each font family is drawn in), so its first opening finds them.
-    static void prepare_lists();
+    // The thread belongs to `owner`, whose end waits for it: fonts are not to be matched
+    // while the application goes down.
+    static void prepare_lists(QObject* owner);
 
     AppContext* app;
     SettingsScroll* scroll = nullptr;
