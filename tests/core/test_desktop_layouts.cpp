@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTest>
+#include <QThreadPool>
 
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
@@ -413,6 +414,39 @@ private slots:
         // Every layout listed compiles into a keymap of its own name.
         for (const RegistryLayout& l : fr)
             QVERIFY2(LayoutId::parse(l.id.name()) == l.id, qPrintable(l.id.name()));
+    }
+
+    void a_prepared_list_is_the_list_read_directly()
+    {
+        const QString dir = xkb_data_dir();
+        // The same folder named another way: a list this run has not read yet.
+        set_xkb_data_dir(dir + u'/');
+        QThreadPool pool;
+        prepare_registry_layouts(QStringLiteral("de"), pool);
+        // Asked while the worker may still be reading: the list handed out stays the one kept.
+        const QList<RegistryLayout>& asked = registry_layouts(QStringLiteral("de"));
+        pool.waitForDone();
+        const QList<RegistryLayout>& kept = registry_layouts(QStringLiteral("de"));
+        QCOMPARE(&kept, &asked);
+
+        const QList<RegistryLayout> direct = read_registry_layouts(dir, QStringLiteral("de"));
+        QVERIFY(direct.size() > 300);
+        QCOMPARE(kept.size(), direct.size());
+        for (qsizetype i = 0; i < direct.size(); ++i) {
+            QCOMPARE(kept[i].id.name(), direct[i].id.name());
+            QCOMPARE(kept[i].description, direct[i].description);
+        }
+        QCOMPARE(*layout_description({QStringLiteral("de"), QString()}, QStringLiteral("de")), QStringLiteral("Deutsch"));
+
+        // Prepared first and only then asked for: the page finds the worker's list.
+        set_xkb_data_dir(dir + QStringLiteral("/."));
+        prepare_registry_layouts(QStringLiteral("nl"), pool);
+        pool.waitForDone();
+        const QList<RegistryLayout>& prepared = registry_layouts(QStringLiteral("nl"));
+        const QList<RegistryLayout> direct_nl = read_registry_layouts(dir, QStringLiteral("nl"));
+        QCOMPARE(prepared.size(), direct_nl.size());
+        for (qsizetype i = 0; i < direct_nl.size(); ++i)
+            QCOMPARE(prepared[i].description, direct_nl[i].description);
     }
 
     void desktop_layout_is_read_from_the_server_or_the_system_data_data()

@@ -1,5 +1,8 @@
 #include "core/animations/animation_catalogue.h"
 #include "core/i18n.h"
+#include "core/keyboard/keymap.h"
+#include "core/keyboard/layout_registry.h"
+#include "core/keyboard/layout_setting.h"
 #include "core/lessons/lessons.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
@@ -187,6 +190,42 @@ private slots:
     void cleanup() { install_toolkit_translations(QStringLiteral("en")); }
 
     void initTestCase() { qputenv("LANGUAGE", "fr"); }
+
+    // First in the run, so that no page has read the lists before: the home page has them read
+    // on a worker thread, and the settings page shows what reading them directly gives.
+    void lists_read_ahead_are_the_lists_read_directly()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        ClavoraApp app(&prompts, &clock);
+        app.resize(1024, 600);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QTRY_VERIFY_WITH_TIMEOUT(registry_layouts_kept(layout_names_language()), 60000);
+        app.show_page(QStringLiteral("settings"));
+        auto* s = qobject_cast<SettingsPage*>(app.pages.value(QStringLiteral("settings")));
+        QVERIFY(s);
+
+        const QList<RegistryLayout> direct = read_registry_layouts(xkb_data_dir(), layout_names_language());
+        QVERIFY(!direct.isEmpty());
+        const int first = s->keyboard_var->count() - int(direct.size());
+        QVERIFY(first > 5);
+        for (int i = 0; i < direct.size(); ++i) {
+            QCOMPARE(s->keyboard_var->itemText(first + i), direct[i].description);
+            QCOMPARE(s->keyboard_var->itemData(first + i).toString(), direct[i].id.name());
+        }
+        QCOMPARE(s->font_var->count(), SettingsPage::FONT_FAMILIES.size());
+        for (int i = 0; i < s->font_var->count(); ++i) {
+            const QString family = SettingsPage::FONT_FAMILIES[i];
+            const QString drawn = QFontInfo(QFont(family)).family();
+            const QString want = drawn.compare(family, Qt::CaseInsensitive) == 0
+                                     ? family
+                                     : family + QStringLiteral(" (") + drawn + QLatin1Char(')');
+            QCOMPARE(s->font_var->itemText(i), want);
+            QCOMPARE(s->font_var->itemData(i).toString(), family);
+        }
+    }
 
     void controls_start_from_the_defaults()
     {

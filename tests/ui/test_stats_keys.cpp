@@ -12,6 +12,7 @@
 #include "ui/pages/report_keys.h"
 #include "ui/pages/report_layout.h"
 #include "ui/pages/stats_view.h"
+#include "ui/pages/stats_widgets.h"
 #include "ui/practice/practice_frame.h"
 #include "ui/practice/virtual_keyboard.h"
 #include "ui/window/clavora_app.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QDir>
 #include <QFileInfo>
@@ -148,6 +150,45 @@ struct Learner {
     }
 };
 
+// Everything the page shows, in a form two pages can be compared by: the texts of its labels,
+// every drawing order of its charts and table, what they read to a screen reader, and the keys
+// of the heatmap with their colours and figures.
+QStringList page_picture(const StatsView& view)
+{
+    QStringList labels;
+    for (const QLabel* l : view.content()->findChildren<QLabel*>())
+        if (l->isVisibleTo(view.content()))
+            labels << l->objectName() + u'=' + l->text();
+    // Rebuilt parts join the end of the list of children: the order of creation says nothing.
+    labels.sort();
+    QStringList out = labels;
+    for (const QString& name : {QStringLiteral("cpm_chart"), QStringLiteral("accuracy_chart"), QStringLiteral("sessions_table")}) {
+        const auto* w = dynamic_cast<const DisplayListWidget*>(view.content()->findChild<QWidget*>(name));
+        if (!w) {
+            out << name + QStringLiteral(" missing");
+            continue;
+        }
+        out << name + u' ' + w->accessibleName() + u'|' + w->accessibleDescription()
+                   + QStringLiteral("|%1x%2").arg(w->width()).arg(w->height());
+        for (const Item& item : w->list().items()) {
+            QString line = QString::number(int(item.kind)) + u' ' + item.text + u' '
+                           + (item.fill ? item.fill->hex() : QString()) + u' ';
+            for (const Point& at : item.points)
+                line += QStringLiteral("%1,%2 ").arg(at.x, 0, 'f', 1).arg(at.y, 0, 'f', 1);
+            for (const QString& tag : item.tags)
+                line += tag + u';';
+            out << line;
+        }
+    }
+    if (auto* table = dynamic_cast<const SessionTableWidget*>(view.content()->findChild<QWidget*>("sessions_table")))
+        for (const QStringList& row : table->cells.rows)
+            out << row.join(u'|');
+    for (VirtualKey* key : view.heatmap->keyboard()->findChildren<VirtualKey*>())
+        out << key->toolTip() + u' ' + key->background().name();
+    out << view.heatmap->legend_low() + u'-' + view.heatmap->legend_high();
+    return out;
+}
+
 } // namespace
 
 class TestStatsKeys : public QObject {
@@ -223,6 +264,37 @@ private slots:
         QCOMPARE(l.view->heatmap->mode(), HeatMode::time);
         QCOMPARE(l.view->heatmap->keyboard()->layout_name, QStringLiteral("QWERTY"));
         QCOMPARE(l.key("f")->toolTip(), QStringLiteral("f : 0.0 % d'erreurs, temps médian 110 ms, 40 frappes"));
+    }
+
+    // A refresh after a stored session keeps the widgets and shows what a page built afresh
+    // shows: cards, charts, table, heatmap and weakest keys alike.
+    void a_refreshed_page_shows_what_a_new_page_shows()
+    {
+        Learner l;
+        l.choose("AZERTY");
+        l.app.window.resize(1200, 900);
+        l.app.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.app.window));
+        QCoreApplication::processEvents();
+        QPointer<QWidget> content = l.view->content();
+        const QStringList before = page_picture(*l.view);
+
+        l.session("Azerty trois", 200, 95.0, "AZERTY", strokes_of(QString("dada ssss ").repeated(8), 200, "d", "s"));
+        l.refresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(l.view->content(), content.data());
+        const QStringList refreshed = page_picture(*l.view);
+        QVERIFY(refreshed != before);
+
+        StatsView fresh(&l.app.window, &l.app);
+        fresh.resize(l.view->size());
+        fresh.set_layout_filter(QStringLiteral("AZERTY"));
+        fresh.show();
+        QCoreApplication::processEvents();
+        const QStringList built = page_picture(fresh);
+        QCOMPARE(refreshed.size(), built.size());
+        for (qsizetype i = 0; i < built.size(); ++i)
+            QCOMPARE(refreshed[i], built[i]);
     }
 
     void the_weakest_keys_and_sequences_are_listed()

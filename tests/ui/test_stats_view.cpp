@@ -437,7 +437,7 @@ private slots:
                     QVERIFY2(insane_figure(item.text, 2 * MAX_RATE).isEmpty(), qPrintable(item.text));
     }
 
-    void refresh_replaces_the_content_with_the_current_figures()
+    void refresh_puts_the_current_figures_in_place()
     {
         Page p;
         p.session("Base", 100, 90.0, 30.0);
@@ -445,10 +445,18 @@ private slots:
         QPointer<QWidget> before = p.content();
         p.session("Base", 150, 70.0, 90.0);
         p.refresh();
-        QVERIFY(before.isNull());
+        QCOMPARE(p.content(), before.data());
         QCOMPARE(p.view->scroll_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         QCOMPARE(p.label_texts("card_value"), (QStringList{"2", "150", "80.0%", "2m"}));
         QCOMPARE(table_rows(p.content()).size(), 2);
+        QCOMPARE(chart_texts(p.chart("cpm"), "empty"), QStringList());
+        QVERIFY(p.chart("cpm")->accessibleDescription().contains(QStringLiteral("150")));
+
+        // From one session to none: the page shows its message instead.
+        p.db->clear_all();
+        p.refresh();
+        QVERIFY(before.isNull());
+        QCOMPARE(p.all<QLabel>().size(), 1);
     }
 
     void unreadable_database_is_reported_not_fatal()

@@ -6,13 +6,17 @@
 
 #include <QCollator>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <xkbcommon/xkbregistry.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace clavora {
 
@@ -41,14 +45,16 @@ std::shared_ptr<Catalogue> xkb_catalogue(const QString& language)
     return nullptr;
 }
 
-QList<RegistryLayout> read_registry(const QString& language)
+} // namespace
+
+QList<RegistryLayout> read_registry_layouts(const QString& data_dir, const QString& language)
 {
     QList<RegistryLayout> out;
     std::unique_ptr<rxkb_context, RegistryDeleter> ctx(rxkb_context_new(RXKB_CONTEXT_NO_DEFAULT_INCLUDES));
     if (!ctx)
         return out;
     rxkb_context_set_log_level(ctx.get(), RXKB_LOG_LEVEL_CRITICAL);
-    if (!rxkb_context_include_path_append(ctx.get(), xkb_data_dir().toLocal8Bit().constData())
+    if (!rxkb_context_include_path_append(ctx.get(), data_dir.toLocal8Bit().constData())
         || !rxkb_context_parse(ctx.get(), "evdev"))
         return out;
 
@@ -89,6 +95,48 @@ QList<RegistryLayout> read_registry(const QString& language)
     return out;
 }
 
+namespace {
+
+// The lists read so far, by data folder and language. A std::map keeps the lists where they
+// are while others are added, so the references handed out stay good; the lock is held only
+// to look up and to add, never while a list is read.
+std::mutex lists_mutex;
+std::map<QString, QList<RegistryLayout>>& read_lists()
+{
+    static std::map<QString, QList<RegistryLayout>> lists;
+    return lists;
+}
+
+std::condition_variable list_stored;
+std::set<QString> lists_in_reading;  // by a worker
+
+const QList<RegistryLayout>* find_list_locked(const QString& key)
+{
+    const auto it = read_lists().find(key);
+    return it == read_lists().end() ? nullptr : &it->second;
+}
+
+const QList<RegistryLayout>* find_list(const QString& key)
+{
+    const std::lock_guard lock(lists_mutex);
+    return find_list_locked(key);
+}
+
+// Keeps the first list stored under `key`: a list read twice at once is the same list.
+const QList<RegistryLayout>& store_list(const QString& key, QList<RegistryLayout> list)
+{
+    const std::lock_guard lock(lists_mutex);
+    const QList<RegistryLayout>& kept = read_lists().try_emplace(key, std::move(list)).first->second;
+    lists_in_reading.erase(key);
+    list_stored.notify_all();
+    return kept;
+}
+
+QString list_key(const QString& data_dir, const QString& language)
+{
+    return data_dir + u'\n' + language;
+}
+
 QString first_of_list(const QString& list)
 {
     return list.section(u',', 0, 0).trimmed();
@@ -107,12 +155,33 @@ std::optional<LayoutId> make_id(const QString& layouts, const QString& variants)
 
 const QList<RegistryLayout>& registry_layouts(const QString& language)
 {
-    static QMap<QString, QList<RegistryLayout>> lists;
-    const QString key = xkb_data_dir() + u'\n' + language;
-    auto it = lists.find(key);
-    if (it == lists.end())
-        it = lists.insert(key, read_registry(language));
-    return *it;
+    const QString dir = xkb_data_dir();
+    const QString key = list_key(dir, language);
+    {
+        std::unique_lock lock(lists_mutex);
+        // A worker already reading the list is nearer the end than a reading started here.
+        list_stored.wait(lock, [&] { return !lists_in_reading.contains(key); });
+        if (const QList<RegistryLayout>* list = find_list_locked(key))
+            return *list;
+    }
+    return store_list(key, read_registry_layouts(dir, language));
+}
+
+bool registry_layouts_kept(const QString& language)
+{
+    return find_list(list_key(xkb_data_dir(), language)) != nullptr;
+}
+
+void prepare_registry_layouts(const QString& language, QThreadPool& pool)
+{
+    const QString dir = xkb_data_dir();
+    const QString key = list_key(dir, language);
+    {
+        const std::lock_guard lock(lists_mutex);
+        if (find_list_locked(key) || !lists_in_reading.insert(key).second)
+            return;
+    }
+    pool.start([dir, language, key] { store_list(key, read_registry_layouts(dir, language)); });
 }
 
 std::optional<QString> layout_description(const LayoutId& id, const QString& language)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace clavora {
 
 // A layout or variant as the desktop's registry lists it, with its name for people.
@@ -20,7 +22,15 @@ struct RegistryLayout {
 // its variants, in the order of their descriptions; the descriptions in `language` ("de") where
 // xkeyboard-config's own catalogue has them, in English otherwise. Read once per language; empty
 // when there is no registry.
+// Safe from any thread; waits for a preparation of the same list under way.
 const QList<RegistryLayout>& registry_layouts(const QString& language);
+// Reads the list of registry_layouts for `language` on a thread of `pool`, so that the first
+// page showing it finds it ready; the calling thread does not wait for it.
+void prepare_registry_layouts(const QString& language, QThreadPool& pool);
+// Whether the list for `language` is read and kept already.
+bool registry_layouts_kept(const QString& language);
+// The same list read afresh from the registry in `data_dir`, with no list kept.
+QList<RegistryLayout> read_registry_layouts(const QString& data_dir, const QString& language);
 
 // The description of `id` in `language`, or none when the registry does not list it.
 std::optional<QString> layout_description(const LayoutId& id, const QString& language);

@@ -8,9 +8,11 @@
 #include "ui/common/flat_button.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/shell_widgets.h"
+#include "ui/pages/settings_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -130,6 +132,17 @@ HomePage::HomePage(QWidget* parent, AppContext* app) : QWidget(parent), _app(app
     recent_pad->addWidget(recent_frame);
     column->addLayout(recent_pad);
     column->addStretch(1);
+}
+
+void HomePage::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (_painted)
+        return;
+    _painted = true;
+    // Once the learner sees the first page, the idle second core reads what the settings page
+    // would otherwise read on its first opening.
+    QTimer::singleShot(0, this, [this] { SettingsPage::prepare_lists(this); });
 }
 
 void HomePage::resizeEvent(QResizeEvent* event)

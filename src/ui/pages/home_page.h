@@ -32,6 +32,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* _build_card(QWidget* parent, const QString& key, const QString& icon, const QString& caption);
@@ -43,6 +44,7 @@ private:
     AppContext* _app;
     QVBoxLayout* _recent_box = nullptr;
     QWidget* _buttons_holder = nullptr;
+    bool _painted = false;
 };
 
 } // namespace clavora

@@ -5,6 +5,7 @@
 #include "core/lessons/lessons.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
+#include "core/keyboard/layout_registry.h"
 #include "core/keyboard/layout_setting.h"
 #include "core/typing/keyboard_layouts.h"
 #include "ui/common/high_contrast.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -102,6 +104,14 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 // Construction
+
+void SettingsPage::prepare_lists(QObject* owner)
+{
+    auto* pool = new QThreadPool(owner);
+    pool->setMaxThreadCount(1);
+    prepare_registry_layouts(layout_names_language(), *pool);
+    prepare_font_choice_labels(FONT_FAMILIES, *pool);
+}
 
 SettingsPage::SettingsPage(QWidget* parent, AppContext* app_) : QFrame(parent), app(app_)
 {

@@ -49,6 +49,12 @@ public:
 
     SettingsPage(QWidget* parent, AppContext* app);
 
+    // Starts reading, on a worker thread, the long lists the page offers (the desktop's
+    // keyboard layouts, what each font family is drawn in), so its first opening finds them.
+    // The thread belongs to `owner`, whose end waits for it: fonts are not to be matched
+    // while the application goes down.
+    static void prepare_lists(QObject* owner);
+
     AppContext* app;
     SettingsScroll* scroll = nullptr;
     QWidget* column = nullptr;

@@ -62,6 +62,34 @@ QWidget* padded(QWidget* parent, QWidget* inner, int left, int top, int right, i
     return holder;
 }
 
+// The two charts: the figure each draws, its colour and its fixed range.
+struct ChartSpec {
+    QString value_key;
+    QString color;
+    std::optional<double> lower;
+    std::optional<double> upper;
+};
+const ChartSpec SPEED_CHART{QStringLiteral("cpm"), QStringLiteral("accent"), std::nullopt, std::nullopt};
+const ChartSpec ACCURACY_CHART{QStringLiteral("accuracy"), QStringLiteral("success"), 50.0, 100.0};
+
+QStringList card_values(const GlobalStats& stats)
+{
+    return {QString::number(stats.sessions), QString::number(stats.best_cpm), percent(stats.avg_accuracy),
+            format_duration_short(stats.total_seconds)};
+}
+
+// Read out as a summary of its points: a screen reader cannot see the line.
+QString chart_description(const ChartData& data, const QString& value_key)
+{
+    const bool accuracy = value_key == QLatin1String("accuracy");
+    return chart_summary(data.values, data.dates, accuracy ? 1 : 0, accuracy ? QStringLiteral(" %") : QString());
+}
+
+QList<ChartSession> table_sessions(const QList<ChartSession>& sessions)
+{
+    return sessions.mid(std::max<qsizetype>(0, sessions.size() - TABLE_ROWS));
+}
+
 } // namespace
 
 StatsView::StatsView(QWidget* parent, AppContext* app) : QWidget(parent), _app(app)
@@ -117,6 +145,14 @@ void StatsView::_clear()
         _content->deleteLater();
         _content = nullptr;
     }
+    layout_combo = nullptr;
+    heatmap = nullptr;
+    _shape.reset();
+    _profile_name = nullptr;
+    _card_values.clear();
+    _charts.clear();
+    _weak_lists = nullptr;
+    _table = nullptr;
 }
 
 void StatsView::set_layout_filter(const std::optional<QString>& layout)
@@ -142,9 +178,6 @@ void StatsView::set_heat_mode(HeatMode mode)
 
 void StatsView::refresh()
 {
-    _clear();
-    layout_combo = nullptr;
-    heatmap = nullptr;
     const int user = _app->db->current_user_id();
     if (user != _filter_user) {
         _layout_filter.reset();
@@ -161,6 +194,7 @@ void StatsView::refresh()
             stats = _app->db->get_global_stats();
     } catch (const DatabaseError& e) {
         // A locked or damaged file must not take the program down with it.
+        _clear();
         _app->prompts->error(window(), _("Erreur"), e.reason());
         return;
     }
@@ -188,6 +222,21 @@ void StatsView::refresh()
         }
     }
 
+    const bool empty = sessions.isEmpty() && layouts.isEmpty();
+    Shape shape{.user = user,
+                .layouts = layouts,
+                .filter = _layout_filter,
+                .heat_layout = layouts.isEmpty() ? QString() : _layout_filter.value_or(chosen_layout(_app->config_mgr).name),
+                .font = _app->current_font,
+                .colors = _app->colors};
+    // Building the content anew costs several frames on a long history; the same sections only
+    // take the new figures.
+    if (_content && !empty && _shape == shape) {
+        _update(sessions, stats, keys, sequences);
+        return;
+    }
+    _clear();
+
     const QColor bg = _app->color(QStringLiteral("bg"));
     _content = new QWidget(scroll_frame);
     _content->setObjectName(QStringLiteral("stats_content"));
@@ -214,17 +263,48 @@ void StatsView::refresh()
         column->addWidget(_build_filter_row(_content, layouts));
     column->addWidget(_build_summary(_content, stats));
     _build_chart(column, sessions, QStringLiteral("⚡ ") + _("Vitesse (CPM) au fil des sessions"),
-                 QStringLiteral("cpm"), QStringLiteral("accent"));
+                 SPEED_CHART.value_key, SPEED_CHART.color, SPEED_CHART.lower, SPEED_CHART.upper);
     _build_chart(column, sessions, QStringLiteral("🎯 ") + _("Précision (%) au fil des sessions"),
-                 QStringLiteral("accuracy"), QStringLiteral("success"), 50.0, 100.0);
+                 ACCURACY_CHART.value_key, ACCURACY_CHART.color, ACCURACY_CHART.lower, ACCURACY_CHART.upper);
     if (!layouts.isEmpty())
         _build_keys(column, keys, sequences);
-    _build_table(column, sessions.mid(std::max<qsizetype>(0, sessions.size() - TABLE_ROWS)));
+    _build_table(column, table_sessions(sessions));
+    _shape = std::move(shape);
 
     auto* closing = new QWidget(_content);
     closing->setFixedHeight(30);
     column->addWidget(closing);
     _content->show();
+}
+
+void StatsView::_update(const QList<ChartSession>& sessions, const GlobalStats& stats,
+                        const QList<KeyStore::Figures>& keys, const QList<KeyStore::Figures>& sequences)
+{
+    _profile_name->setText(_profile_text());
+    const QStringList values = card_values(stats);
+    for (qsizetype i = 0; i < _card_values.size(); ++i)
+        _card_values[i]->setText(values.value(i));
+    for (qsizetype i = 0; i < _charts.size(); ++i) {
+        const ChartSpec& spec = i == 0 ? SPEED_CHART : ACCURACY_CHART;
+        ChartData data = _chart_data(sessions, spec.value_key, spec.color, spec.lower, spec.upper);
+        _charts[i]->setAccessibleDescription(chart_description(data, spec.value_key));
+        _charts[i]->set_data(std::move(data));
+    }
+    if (heatmap)
+        heatmap->set_figures(keys);
+    if (_weak_lists) {
+        QWidget* fresh = _build_weak_lists(keys, sequences);
+        delete _content->layout()->replaceWidget(_weak_lists, fresh);
+        _weak_lists->hide();
+        _weak_lists->deleteLater();
+        _weak_lists = fresh;
+    }
+    _fill_table(_table, table_sessions(sessions));
+}
+
+QString StatsView::_profile_text() const
+{
+    return QStringLiteral("👤  ") + profile_display_name(_app->db->current_user_id(), _app->db->current_user_name());
 }
 
 QWidget* StatsView::_build_profile_row(QWidget* parent)
@@ -240,9 +320,9 @@ QWidget* StatsView::_build_profile_row(QWidget* parent)
     box->setContentsMargins(40, 0, 40, 5);
     box->setSpacing(0);
 
-    auto* name = make_label(row, QStringLiteral("👤  ") + profile_display_name(_app->db->current_user_id(), _app->db->current_user_name()), shell_font(family, 12, true),
-                            _app->color(QStringLiteral("accent2")), bg);
+    auto* name = make_label(row, _profile_text(), shell_font(family, 12, true), _app->color(QStringLiteral("accent2")), bg);
     name->setObjectName(QStringLiteral("profile_name"));
+    _profile_name = name;
     box->addWidget(name);
     box->addSpacing(12);
 
@@ -342,6 +422,12 @@ void StatsView::_build_keys(QVBoxLayout* column, const QList<KeyStore::Figures>&
     column->addWidget(padded(_content, heatmap, 40, 5, 40, 5));
     set_heat_mode(_heat_mode);
 
+    _weak_lists = _build_weak_lists(keys, sequences);
+    column->addWidget(_weak_lists);
+}
+
+QWidget* StatsView::_build_weak_lists(const QList<KeyStore::Figures>& keys, const QList<KeyStore::Figures>& sequences)
+{
     auto* lists = new QWidget(_content);
     lists->setObjectName(QStringLiteral("weak_lists"));
     auto* lists_box = new QHBoxLayout(lists);
@@ -350,7 +436,7 @@ void StatsView::_build_keys(QVBoxLayout* column, const QList<KeyStore::Figures>&
     lists_box->addWidget(_weak_list(lists, _("Touches les plus faibles"),
                                     KeyStore::weakest_of(keys, KeyStore::MIN_KEY_COUNT), QStringLiteral("weak_keys")), 1);
     lists_box->addWidget(_weak_list(lists, _("Enchaînements les plus faibles"), sequences, QStringLiteral("weak_sequences")), 1);
-    column->addWidget(lists);
+    return lists;
 }
 
 QWidget* StatsView::_weak_list(QWidget* parent, const QString& title, const QList<KeyStore::Figures>& figures,
@@ -384,15 +470,16 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
 {
     const QString& family = _app->current_font;
     const QColor surface = _app->color(QStringLiteral("surface"));
+    const QStringList values = card_values(stats);
     const struct {
         QString caption;
         QString value;
         QString symbol;
     } cards[] = {
-        {_("Sessions totales"), QString::number(stats.sessions), QStringLiteral("🎯")},
-        {_("Meilleur CPM"), QString::number(stats.best_cpm), QStringLiteral("⚡")},
-        {_("Précision moyenne"), percent(stats.avg_accuracy), QStringLiteral("✅")},
-        {_("Temps total"), _fmt_dur(stats.total_seconds), QStringLiteral("⏱")},
+        {_("Sessions totales"), values[0], QStringLiteral("🎯")},
+        {_("Meilleur CPM"), values[1], QStringLiteral("⚡")},
+        {_("Précision moyenne"), values[2], QStringLiteral("✅")},
+        {_("Temps total"), values[3], QStringLiteral("⏱")},
     };
 
     auto* row = new QWidget(parent);
@@ -411,6 +498,7 @@ QWidget* StatsView::_build_summary(QWidget* parent, const GlobalStats& stats)
         auto* symbol = make_label(card, c.symbol, shell_font(QString(), 20), _app->color(QStringLiteral("text")), surface);
         auto* value = make_label(card, c.value, shell_font(family, 22, true), _app->color(QStringLiteral("accent")), surface);
         value->setObjectName(QStringLiteral("card_value"));
+        _card_values << value;
         auto* caption = make_label(card, c.caption, shell_font(family, 9), _app->color(QStringLiteral("text_dim")), surface);
         caption->setObjectName(QStringLiteral("card_caption"));
         for (QLabel* label : {symbol, value, caption}) {
@@ -445,6 +533,21 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
 {
     column->addWidget(_section_title(_content, title_text));
 
+    ChartData data = _chart_data(sessions, value_key, color, lower, upper);
+    const QString summary = chart_description(data, value_key);
+    auto* chart = new SessionChartWidget(std::move(data));
+    chart->setObjectName(value_key + QStringLiteral("_chart"));
+    set_accessible_role(chart, QAccessible::Chart);
+    chart->setAccessibleName(title_text.mid(title_text.indexOf(QLatin1Char(' ')) + 1).trimmed());
+    chart->setAccessibleDescription(summary);
+    chart->set_background(_app->color(QStringLiteral("surface")));
+    _charts << chart;
+    column->addWidget(padded(_content, chart, 40, 5, 40, 5));
+}
+
+ChartData StatsView::_chart_data(const QList<ChartSession>& sessions, const QString& value_key, const QString& color,
+                                 std::optional<double> lower, std::optional<double> upper) const
+{
     ChartData data;
     data.values = session_values(sessions, value_key);
     data.dates.reserve(static_cast<std::size_t>(sessions.size()));
@@ -456,23 +559,25 @@ void StatsView::_build_chart(QVBoxLayout* column, const QList<ChartSession>& ses
     data.text_dim = palette_color(_app, QStringLiteral("text_dim"));
     data.warning = palette_color(_app, QStringLiteral("warning"));
     data.font_family = _app->current_font;
-
-    // Read out as a summary of its points: a screen reader cannot see the line.
-    const QString summary = chart_summary(data.values, data.dates, value_key == QLatin1String("accuracy") ? 1 : 0,
-                                          value_key == QLatin1String("accuracy") ? QStringLiteral(" %") : QString());
-    auto* chart = new SessionChartWidget(std::move(data));
-    chart->setObjectName(value_key + QStringLiteral("_chart"));
-    set_accessible_role(chart, QAccessible::Chart);
-    chart->setAccessibleName(title_text.mid(title_text.indexOf(QLatin1Char(' ')) + 1).trimmed());
-    chart->setAccessibleDescription(summary);
-    chart->set_background(_app->color(QStringLiteral("surface")));
-    column->addWidget(padded(_content, chart, 40, 5, 40, 5));
+    return data;
 }
 
 void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& sessions)
 {
-    const QString& family = _app->current_font;
     column->addWidget(_section_title(_content, QStringLiteral("📋  ") + _("Dernières sessions")));
+    _table = new SessionTableWidget({});
+    _table->setObjectName(QStringLiteral("sessions_table"));
+    _table->setAccessibleName(_("Dernières sessions"));
+    _table->set_background(_app->color(QStringLiteral("surface")));
+    _fill_table(_table, sessions);
+    auto* holder = padded(_content, _table, 40, 5, 40, 5);
+    holder->layout()->setAlignment(_table, Qt::AlignLeft);
+    column->addWidget(holder);
+}
+
+void StatsView::_fill_table(SessionTableWidget* table, const QList<ChartSession>& sessions)
+{
+    const QString& family = _app->current_font;
 
     // One painted picture rather than a label per cell: the table is most of what a refresh
     // builds, and a hundred and fifty widgets cost several milliseconds.
@@ -496,18 +601,13 @@ void StatsView::_build_table(QVBoxLayout* column, const QList<ChartSession>& ses
     style.cell_line_height = cell_metrics.height();
     SessionTable laid_out = build_session_table(header, sessions, style, measure);
 
-    auto* table = new SessionTableWidget(std::move(laid_out.tips));
-    table->setObjectName(QStringLiteral("sessions_table"));
-    table->setAccessibleName(_("Dernières sessions"));
+    table->set_tips(std::move(laid_out.tips));
     table->cells.header = header;
+    table->cells.rows.clear();
     for (auto it = sessions.crbegin(); it != sessions.crend(); ++it)
         table->cells.rows.append(session_table_cells(*it));
     table->setFixedSize(static_cast<int>(std::ceil(laid_out.width)), static_cast<int>(std::ceil(laid_out.height)));
-    table->set_background(_app->color(QStringLiteral("surface")));
     table->set_list(std::move(laid_out.list));
-    auto* holder = padded(_content, table, 40, 5, 40, 5);
-    holder->layout()->setAlignment(table, Qt::AlignLeft);
-    column->addWidget(holder);
 }
 
 void StatsView::_change_profile()

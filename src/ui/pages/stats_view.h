@@ -5,7 +5,9 @@
 #include "ui/pages/key_heatmap.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -17,20 +19,24 @@ class QVBoxLayout;
 
 namespace clavora {
 
+struct ChartData;
 struct ChartSession;
 struct GlobalStats;
+class SessionChartWidget;
+class SessionTableWidget;
 
 // The statistics page: the current profile's summary cards, a speed and an accuracy chart of
 // its latest sessions and a table of the newest ones, with ways to change profile and to export
-// the progress report. The constructor builds only the title and the scrolling frame; every
-// refresh rebuilds the content from the database.
+// the progress report. The constructor builds only the title and the scrolling frame; a refresh
+// reads the database and rebuilds the content, or, when the same profile shows the same sections,
+// puts the new figures into the widgets already there.
 class StatsView : public QWidget, public PageHooks {
     Q_OBJECT
 public:
     StatsView(QWidget* parent, AppContext* app);
     ~StatsView() override;
 
-    // Rebuilds the whole content for the current profile.
+    // Shows the current profile's figures.
     void refresh() override;
 
     // Short durations of this page and of the report: "59s", "2m", "1h 2m".
@@ -60,8 +66,26 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What decides which widgets the content holds.
+    struct Shape {
+        int user = -1;
+        QStringList layouts;
+        std::optional<QString> filter;
+        QString heat_layout;
+        QString font;
+        QMap<QString, QString> colors;
+        bool operator==(const Shape&) const = default;
+    };
+
     void _build();
     void _clear();
+    void _update(const QList<ChartSession>& sessions, const GlobalStats& stats, const QList<KeyStore::Figures>& keys,
+                 const QList<KeyStore::Figures>& sequences);
+    QString _profile_text() const;
+    ChartData _chart_data(const QList<ChartSession>& sessions, const QString& value_key, const QString& color,
+                          std::optional<double> lower, std::optional<double> upper) const;
+    void _fill_table(SessionTableWidget* table, const QList<ChartSession>& sessions);
+    QWidget* _build_weak_lists(const QList<KeyStore::Figures>& keys, const QList<KeyStore::Figures>& sequences);
     QWidget* _build_profile_row(QWidget* parent);
     QWidget* _build_summary(QWidget* parent, const GlobalStats& stats);
     void _build_chart(QVBoxLayout* column, const QList<ChartSession>& sessions, const QString& title,
@@ -84,6 +108,13 @@ private:
     std::optional<QString> _layout_filter;
     int _filter_user = -1;  // the profile the filter was chosen for
     HeatMode _heat_mode = HeatMode::errors;
+    // Of the content on display, for a refresh that keeps it.
+    std::optional<Shape> _shape;
+    QLabel* _profile_name = nullptr;
+    QList<QLabel*> _card_values;
+    QList<SessionChartWidget*> _charts;  // speed, accuracy
+    QWidget* _weak_lists = nullptr;
+    SessionTableWidget* _table = nullptr;
 };
 
 } // namespace clavora

@@ -15,6 +15,12 @@ SessionChartWidget::SessionChartWidget(ChartData data, QWidget* parent)
     _draw();
 }
 
+void SessionChartWidget::set_data(ChartData data)
+{
+    _data = std::move(data);
+    _draw();
+}
+
 QSize SessionChartWidget::sizeHint() const
 {
     return {static_cast<int>(CHART_WIDTH), static_cast<int>(CHART_HEIGHT)};

@@ -18,6 +18,9 @@ public:
 
     explicit SessionChartWidget(ChartData data, QWidget* parent = nullptr);
 
+    // Draws other points at the present size.
+    void set_data(ChartData data);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -35,6 +38,8 @@ private:
 class SessionTableWidget : public DisplayListWidget {
 public:
     explicit SessionTableWidget(std::vector<SessionTableTip> tips, QWidget* parent = nullptr);
+
+    void set_tips(std::vector<SessionTableTip> tips) { _tips = std::move(tips); }
 
     // The whole name behind the cell under `pos`, or an empty text.
     QString tip_at(QPoint pos) const;
