@@ -323,6 +323,31 @@ private slots:
         QCOMPARE(p.engine().current_pos(), 2);
     }
 
+    // The field that takes the keys is there only for the keyboard and input methods: while the
+    // learner types, nothing of it shows under the text, neither its caret nor its content.
+    void the_field_taking_the_keys_draws_nothing()
+    {
+        Practice p;
+        p.frame->load_lesson(make_lesson(QStringLiteral("abc abc")));
+        p.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.frame.get()));
+        p.input()->setFocus();
+        QTRY_VERIFY(p.input()->hasFocus());
+        p.type(QStringLiteral("ab"));
+        QWidget* holder = p.input()->parentWidget();
+        const QColor behind = holder->palette().color(holder->backgroundRole());
+        // The caret blinks: several looks over more than one blink.
+        for (int look = 0; look < 6; ++look) {
+            const QImage field = holder->grab(p.input()->geometry()).toImage();
+            for (int y = 0; y < field.height(); ++y)
+                for (int x = 0; x < field.width(); ++x)
+                    QVERIFY2(field.pixelColor(x, y).rgb() == behind.rgb(),
+                             qPrintable(QStringLiteral("pixel %1,%2 is %3 on %4").arg(x).arg(y)
+                                            .arg(field.pixelColor(x, y).name(), behind.name())));
+            QTest::qWait(250);
+        }
+    }
+
     void caps_lock_toggles_the_on_screen_caps_in_every_state()
     {
         Practice p;

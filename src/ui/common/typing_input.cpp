@@ -256,4 +256,10 @@ void TypingInput::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
+void TypingInput::paintEvent(QPaintEvent* event)
+{
+    if (!draws_nothing)
+        QLineEdit::paintEvent(event);
+}
+
 } // namespace clavora

@@ -51,7 +51,12 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // For a field that only takes the keys while the text is drawn elsewhere (the exercise's):
+    // it draws nothing, not even its blinking caret.
+    bool draws_nothing = false;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

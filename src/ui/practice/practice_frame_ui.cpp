@@ -165,6 +165,7 @@ void PracticeFrame::_build_text_area(QLayout* root)
     tiny.setPointSize(1);
     input_entry->setFont(tiny);
     input_entry->setFixedSize(4, 4);
+    input_entry->draws_nothing = true;
     input_entry->setFrame(false);
     const QString bg = app->colors.value(QStringLiteral("bg"));
     input_entry->setStyleSheet(
