@@ -323,6 +323,16 @@ private slots:
         QCOMPARE(p.engine().current_pos(), 2);
     }
 
+    // Free practice fills in its sample text a moment after it opens, unless a text came first.
+    void a_text_given_at_once_is_not_replaced_by_the_sample()
+    {
+        Practice p(QStringLiteral("free"));  // waits for the sample
+        PracticeFrame early(nullptr, &p.app, QStringLiteral("free"));
+        early.set_text(QStringLiteral("mon texte"));
+        QTest::qWait(400);
+        QCOMPARE(early.engine().text_qstring(), QStringLiteral("mon texte"));
+    }
+
     // The field that takes the keys is there only for the keyboard and input methods: while the
     // learner types, nothing of it shows under the text, neither its caret nor its content.
     void the_field_taking_the_keys_draws_nothing()

@@ -70,7 +70,11 @@ PracticeFrame::PracticeFrame(QWidget* parent, AppContext* app_, QString mode_, s
     if (lesson_)
         load_lesson(*lesson_);
     else if (mode == QLatin1String("free"))
-        QTimer::singleShot(200, this, [this] { _load_default_text(); });
+        // Unless a text came first (pasted, sent from another page): it is not overwritten.
+        QTimer::singleShot(200, this, [this] {
+            if (_engine.length() == 0)
+                _load_default_text();
+        });
 }
 
 PracticeFrame::~PracticeFrame() = default;
