@@ -285,9 +285,9 @@ void StatsView::_update(const QList<ChartSession>& sessions, const GlobalStats& 
     for (qsizetype i = 0; i < _card_values.size(); ++i)
         _card_values[i]->setText(values.value(i));
     for (qsizetype i = 0; i < _charts.size(); ++i) {
-        const ChartSpec& spec = i == 0 ? SPEED_CHART : ACCURACY_CHART;
-        ChartData data = _chart_data(sessions, spec.value_key, spec.color, spec.lower, spec.upper);
-        _charts[i]->setAccessibleDescription(chart_description(data, spec.value_key));
+        const ChartSpec& chart = i == 0 ? SPEED_CHART : ACCURACY_CHART;
+        ChartData data = _chart_data(sessions, chart.value_key, chart.color, chart.lower, chart.upper);
+        _charts[i]->setAccessibleDescription(chart_description(data, chart.value_key));
         _charts[i]->set_data(std::move(data));
     }
     if (heatmap)
