@@ -2,9 +2,11 @@
 // sessions, 1 000 lesson files and 1 000 profiles in a home folder of its own.
 //
 // The first opening of a page is what a learner meets on the first click after the program
-// started, so every run of it is a fresh process: the real window starts, paints home, and the
-// page is shown once; the figure is the CPU time of the GUI thread from the click to the end of
-// the page's first paint (its layout included). The same process then measures the page opened
+// started, so every run of it is a fresh process: the real window starts, paints home, prepares
+// the pages in the background as the program does, and the page is shown once; the figure is the
+// CPU time of the GUI thread from the click to the end of the page's first paint (its layout
+// included). The preparation's cost shows as the longest turn of the event loop between the
+// first paint and the click: what a key or click made meanwhile could wait. The same process then measures the page opened
 // again after home ("reopen") and the page refreshed after a new session was stored, as the
 // window does when a session ends or the profile changes ("refresh").
 //
@@ -203,6 +205,31 @@ void run_measurements(ClavoraApp* window, const QString& key)
     std::fflush(stdout);
 }
 
+// The longest stretch of GUI-thread work between two turns of the event loop: how long a key
+// or a click could wait while the program prepares its pages in the background. A timer ticks
+// as often as the loop lets it; the processor time between two ticks is the work done between.
+class BusyTurns {
+public:
+    BusyTurns()
+    {
+        _tick.setTimerType(Qt::PreciseTimer);
+        _tick.setInterval(1);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            const double now = thread_cpu_ns();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _last = thread_cpu_ns();
+        _tick.start();
+    }
+    void stop() { _tick.stop(); }
+    double longest() const { return _longest; }
+
+private:
+    QTimer _tick;
+    double _last = 0, _longest = 0;
+};
+
 // Measures once home is on the screen and the start-up chooser has been answered.
 class AfterFirstPaint : public QObject {
 public:
@@ -218,20 +245,33 @@ protected:
             && static_cast<QWidget*>(watched)->window() == window_) {
             seen_ = true;
             qApp->removeEventFilter(this);
-            // Past the start-up chooser's timer, so it does not fire inside a measurement.
-            QTimer::singleShot(200, qApp, [this] {
-                if (window_)
-                    run_measurements(window_, key_);
-                std::_Exit(0);
-            });
+            busy_.emplace();
+            // Past the start-up chooser's timer, so it does not fire inside a measurement, and
+            // past the preparation of the pages, as a learner's first click would be.
+            QTimer::singleShot(200, qApp, [this] { _wait_for_preparation(); });
         }
         return false;
     }
 
 private:
+    void _wait_for_preparation()
+    {
+        if (window_ && !window_->pages_prepared() && ++waits_ < 500) {
+            QTimer::singleShot(20, qApp, [this] { _wait_for_preparation(); });
+            return;
+        }
+        busy_->stop();
+        std::printf("PREPARE %.0f\n", busy_->longest());
+        if (window_)
+            run_measurements(window_, key_);
+        std::_Exit(0);
+    }
+
     QPointer<ClavoraApp> window_;
     QString key_;
     bool seen_ = false;
+    int waits_ = 0;
+    std::optional<BusyTurns> busy_;
 };
 
 int run_child(int argc, char** argv, const QString& key)
@@ -254,7 +294,7 @@ int run_child(int argc, char** argv, const QString& key)
 // The parent's side
 
 struct Figures {
-    double open = 0, reopen = 0, refresh = 0;
+    double prepare = 0, open = 0, reopen = 0, refresh = 0;
 };
 
 std::optional<Figures> run_once(const std::string& self, const QString& home, const QString& key)
@@ -306,7 +346,9 @@ std::optional<Figures> run_once(const std::string& self, const QString& home, co
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     Figures f;
-    if (std::sscanf(text.c_str(), "OPEN %lf\nREOPEN %lf\nREFRESH %lf", &f.open, &f.reopen, &f.refresh) != 3)
+    if (std::sscanf(text.c_str(), "PREPARE %lf\nOPEN %lf\nREOPEN %lf\nREFRESH %lf", &f.prepare, &f.open, &f.reopen,
+                    &f.refresh)
+        != 4)
         return std::nullopt;
     return f;
 }
@@ -358,6 +400,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     bool ok = true;
+    std::vector<double> prepare;
     for (const QString& key : keys) {
         std::vector<double> open, reopen, refresh;
         for (int i = 0; i < runs; ++i) {
@@ -366,6 +409,7 @@ int main(int argc, char** argv)
                 ok = false;
                 continue;
             }
+            prepare.push_back(f->prepare);
             open.push_back(f->open);
             reopen.push_back(f->reopen);
             refresh.push_back(f->refresh);
@@ -379,5 +423,9 @@ int main(int argc, char** argv)
         std::printf("%s refresh: %.2f frames\n", qPrintable(key), median(refresh) / FRAME_NS);
         std::fflush(stdout);
     }
+    if (!prepare.empty())
+        std::printf("longest turn of the event loop from the first paint to the click (pages prepared ahead): %.2f "
+                    "frames\n",
+                    median(prepare) / FRAME_NS);
     return ok ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +71,13 @@ protected:
             QTimer::singleShot(0, qApp, [] {
                 rusage usage{};
                 getrusage(RUSAGE_SELF, &usage);
+                // For finding where the memory went: the mappings at that moment.
+                if (const char* smaps = std::getenv("CLAVORA_BENCH_SMAPS")) {
+                    QFile out(QString::fromLocal8Bit(smaps));
+                    QFile in(QStringLiteral("/proc/self/smaps"));
+                    if (out.open(QIODevice::WriteOnly) && in.open(QIODevice::ReadOnly))
+                        out.write(in.readAll());
+                }
                 std::printf("PAINTED %ld\n", usage.ru_maxrss);
                 std::fflush(stdout);
                 std::_Exit(0);

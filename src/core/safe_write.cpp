@@ -203,16 +203,18 @@ void remove_stale_temporaries(const QString& dir, const QDateTime& now)
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
-        const QString name = it.fileName();
-        if (!name.startsWith(u'.') || !name.contains(QLatin1String(".clavora-")))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        if (!is_pending_file_name(info.fileName()) || info.isSymLink() || !info.isFile())
-            continue;
-        if (info.lastModified().secsTo(now) < STALE_TEMPORARY_SECONDS)
-            continue;
-        QFile::remove(info.filePath());
+        sweep_if_temporary(dir, it.fileName(), now);
     }
+}
+
+bool sweep_if_temporary(const QString& dir, const QString& file_name, const QDateTime& now)
+{
+    if (!file_name.startsWith(u'.') || !file_name.contains(QLatin1String(".clavora-")) || !is_pending_file_name(file_name))
+        return false;
+    const QFileInfo info(QDir(dir).filePath(file_name));
+    if (!info.isSymLink() && info.isFile() && info.lastModified().secsTo(now) >= STALE_TEMPORARY_SECONDS)
+        QFile::remove(info.filePath());
+    return true;
 }
 
 QByteArray with_platform_line_breaks(QByteArray lf_text)

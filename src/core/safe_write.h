@@ -67,6 +67,9 @@ bool is_pending_file_name(const QString& file_name);
 // Removes the temporaries of PendingFile that a stopped program left in `dir`: regular files
 // only (never a link or a folder), untouched for STALE_TEMPORARY_SECONDS before `now`.
 void remove_stale_temporaries(const QString& dir, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// The same for one entry met while listing a folder: true when `file_name` looks like such a
+// temporary (removed or not), so that the caller passes over it.
+bool sweep_if_temporary(const QString& dir, const QString& file_name, const QDateTime& now);
 
 // LF line breaks as the platform writes text files (CR LF on Windows).
 QByteArray with_platform_line_breaks(QByteArray lf_text);

@@ -524,6 +524,36 @@ private slots:
         QCOMPARE(names_of(manager.get_all()), QStringList({"Epsilon", "Delta"}));
     }
 
+    // The listing that finds the lessons also removes what a stopped import left: a stale
+    // temporary goes, a fresh one (an import under way) and look-alikes stay; a lesson written
+    // meanwhile shows at the next call, and an unchanged folder answers the same list.
+    void get_all_sweeps_stale_temporaries_in_its_pass()
+    {
+        TempHome home;
+        const QString dir = lessons_folder(home);
+        QVERIFY(write_file(dir + QStringLiteral("/a.txt"), "# Leçon 1 - Alpha\nabc"));
+        const QString stale = test::leave_temporary(dir, QStringLiteral("b.txt"), "# Leçon 2 - Beta\nabc");
+        const QString fresh = test::leave_temporary(dir, QStringLiteral("c.txt"), "# Leçon 3 - Gamma\nabc");
+        const QString alike = dir + QStringLiteral("/.d.txt.clavora-AbCdEfG");
+        QVERIFY(write_file(alike, "# Leçon 4 - Delta\nabc"));
+        QVERIFY(test::make_stale(stale));
+        QVERIFY(test::make_stale(alike));
+
+        const LessonManager manager(dir);
+        const std::vector<Lesson> first = manager.get_all();
+        QCOMPARE(names_of(first), QStringList({"Alpha"}));
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(fresh));
+        QVERIFY(QFileInfo::exists(alike));
+
+        const std::vector<Lesson> again = manager.get_all();
+        QCOMPARE(names_of(again), names_of(first));
+        QCOMPARE(again.front().text, first.front().text);
+        QVERIFY(write_file(dir + QStringLiteral("/e.txt"), "# Leçon 0 - Epsilon\nabc"));
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Epsilon", "Alpha"}));
+        QCOMPARE(names_of(manager.get_all()), QStringList({"Epsilon", "Alpha"}));
+    }
+
     void get_all_skips_what_cannot_be_read()
     {
         TempHome home;

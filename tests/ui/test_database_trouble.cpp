@@ -444,6 +444,33 @@ private slots:
         QCOMPARE(read_file(p.db_file()), before);
     }
 
+    // Pages prepared in the background while the database is held say nothing to a learner who
+    // has not opened them; the page that met the trouble is built again when opened, and tells.
+    void pages_prepared_ahead_keep_quiet_until_opened()
+    {
+        for (const Trouble trouble : {Trouble::Held, Trouble::Moved}) {
+            Program p;
+            p.prepare();
+            ClavoraApp& app = p.start();
+            QTRY_VERIFY(!app.startup_prompt_timer().isActive());
+            p.prompts.shown.clear();
+            p.make_trouble(trouble);
+            app.prepare_pages_ahead(true);
+            QTest::qWait(500);
+            QVERIFY(told(p.prompts).isEmpty());
+            QVERIFY(!app.pages_prepared());
+            QCOMPARE(app.current_page.value_or(QString()), QStringLiteral("home"));
+
+            click(app.nav_buttons.value(QStringLiteral("lessons")));
+            QCOMPARE(told(p.prompts).size(), 1);
+            QVERIFY(told(p.prompts).front().text.contains(trouble == Trouble::Held
+                                                              ? QStringLiteral("est verrouillée")
+                                                              : QStringLiteral("ne peut être ni ouverte ni créée")));
+            QCOMPARE(shown_page(app), app.pages.value(QStringLiteral("lessons")));
+            p.end_trouble();
+        }
+    }
+
     void a_result_given_up_is_not_stored_but_stays_on_screen()
     {
         Program p;

@@ -259,36 +259,50 @@ std::optional<LessonManager::FileStamp> stamp_of(const QString& path)
 
 std::vector<Lesson> LessonManager::get_all() const
 {
-    remove_stale_temporaries(lessons_dir);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     std::vector<Lesson> lessons;
     QHash<QString, ReadLesson> read;
+    // Whether the folder holds exactly the files of the last call, unchanged, in the same order:
+    // the sorted list of then is the answer.
+    bool same = true;
+    std::vector<QString> listing;
     QDirIterator it(lessons_dir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileName().endsWith(QLatin1String(".txt"), Qt::CaseSensitive))
+        const QString name = it.fileName();
+        // Temporaries that a stopped import left behind go in the same pass over the folder.
+        if (sweep_if_temporary(lessons_dir, name, now) || !name.endsWith(QLatin1String(".txt"), Qt::CaseSensitive))
             continue;
         const QString path = it.filePath();
         const std::optional<FileStamp> stamp = stamp_of(path);
         if (const auto known = _read.constFind(path); stamp && known != _read.cend() && known->stamp == *stamp) {
+            same = same && listing.size() < _listing.size() && _listing[listing.size()] == path;
+            listing.push_back(path);
             lessons.push_back(known->lesson);
             read.insert(path, *known);
             continue;
         }
+        same = false;
         try {
             lessons.emplace_back(path);
+            listing.push_back(path);
             if (stamp)
                 read.insert(path, ReadLesson{*stamp, lessons.back()});
         } catch (const LessonError&) {
             // A folder named x.txt or a file we may not read is simply not a lesson.
         }
     }
+    if (same && listing.size() == _listing.size())
+        return _sorted;
     _read = std::move(read);
+    _listing = std::move(listing);
     std::stable_sort(lessons.begin(), lessons.end(), [](const Lesson& a, const Lesson& b) {
         if (a.order != b.order)
             return a.order < b.order;
         return compare_code_points(a.name, b.name) < 0;
     });
+    _sorted = lessons;
     return lessons;
 }
 

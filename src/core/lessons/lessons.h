@@ -96,6 +96,8 @@ private:
         Lesson lesson;
     };
     mutable QHash<QString, ReadLesson> _read;  // by path, from the last get_all
+    mutable std::vector<QString> _listing;     // the paths it read, in the folder's order
+    mutable std::vector<Lesson> _sorted;       // and what it returned
 };
 
 } // namespace clavora

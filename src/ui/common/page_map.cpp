@@ -1,6 +1,18 @@
 #include "ui/common/page_map.h"
 
+#include <QWidget>
+
 namespace clavora {
+
+void PageMap::discard(const QString& key)
+{
+    QWidget* page = _pages.value(key);
+    if (!page || !_builders.contains(key))
+        return;
+    _pages.insert(key, nullptr);
+    page->hide();
+    page->deleteLater();
+}
 
 void PageMap::insert(const QString& key, QWidget* page)
 {
@@ -21,10 +33,12 @@ QWidget* PageMap::value(const QString& key)
 
 QWidget*& PageMap::operator[](const QString& key)
 {
-    if (!_pages.value(key)) {
-        // Taken out first: a page that asks for another page while it is built never builds twice.
-        if (const Builder build = _builders.take(key)) {
+    if (!_pages.value(key) && !_building.contains(key)) {
+        // A page that asks for itself while it is built never builds twice.
+        if (const Builder build = _builders.value(key)) {
+            _building.insert(key);
             QWidget* page = build();
+            _building.remove(key);
             _pages.insert(key, page);
             if (on_built)
                 on_built(key, page);
@@ -51,6 +65,7 @@ void PageMap::clear()
 {
     _pages.clear();
     _builders.clear();
+    _building.clear();
 }
 
 } // namespace clavora

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ public:
     QStringList keys() const { return _pages.keys(); }
     qsizetype size() const { return _pages.size(); }
     bool isEmpty() const { return _pages.isEmpty(); }
+    // A page built from its builder goes (deleted from the event loop); the next `value` builds
+    // it again. Pages inserted as they are stay.
+    void discard(const QString& key);
     // The pages built so far, in key order.
     QList<QWidget*> built_pages() const;
     void clear();
@@ -47,6 +51,7 @@ public:
 private:
     QMap<QString, QWidget*> _pages;  // null until built
     QMap<QString, Builder> _builders;
+    QSet<QString> _building;
 };
 
 } // namespace clavora

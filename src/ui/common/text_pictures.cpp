@@ -66,4 +66,16 @@ QPixmap text_picture(const QString& text, const QFont& font, const QColor& color
     return picture;
 }
 
+bool has_emoji(QStringView text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x1F000 && c <= 0x1FAFF)  // pictographs, emoticons, transport, flags' letters
+            return true;
+        if ((c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) || c == 0xFE0F || c == 0x20E3
+            || (c >= 0x2300 && c <= 0x23FF))  // symbols, dingbats, arrows, emoji selector, keycap
+            return true;
+    }
+    return false;
+}
+
 } // namespace clavora

@@ -20,4 +20,8 @@ QSize text_extent(const QString& text, const QFont& font);
 // ratio, kept in the application's pixmap cache.
 QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr);
 
+// Whether `text` holds a character the colour emoji font draws (pictographs, symbols given the
+// emoji presentation, flags, keycaps): text that is cheaper drawn from a picture.
+bool has_emoji(QStringView text);
+
 } // namespace clavora

@@ -83,10 +83,24 @@ void IconColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QSize shown = picture.deviceIndependentSize().toSize();
     painter->drawPixmap(icon_x + (cell - shown.width()) / 2, area.top() + (area.height() - shown.height()) / 2, picture);
 
+    const QRect name_area(name_x, area.top(), std::max(0, area.right() + 1 - name_x), area.height());
+    // A name with an emoji is laid out once and kept as a picture (see text_pictures.h); it is
+    // shortened only when it does not fit, which measuring once tells.
+    if (has_emoji(name)) {
+        const QString shown = text_extent(name, opt.font).width() <= name_area.width()
+                                ? name
+                                : fm.elidedText(name, opt.textElideMode, name_area.width());
+        const QPixmap text = text_picture(shown, opt.font, pen, painter->device()->devicePixelRatioF());
+        const QSize size = text.deviceIndependentSize().toSize();
+        painter->save();
+        painter->setClipRect(name_area);
+        painter->drawPixmap(name_area.left(), name_area.top() + (name_area.height() - size.height()) / 2, text);
+        painter->restore();
+        return;
+    }
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(pen);
-    const QRect name_area(name_x, area.top(), std::max(0, area.right() + 1 - name_x), area.height());
     painter->drawText(name_area, Qt::AlignLeft | Qt::AlignVCenter,
                       fm.elidedText(name, opt.textElideMode, name_area.width()));
     painter->restore();

@@ -14,6 +14,7 @@
 #include "ui/common/database_action.h"
 #include "ui/common/flat_button.h"
 #include "ui/pages/home_page.h"
+#include "ui/window/page_preparer.h"
 #include "ui/window/page_registry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/shell_widgets.h"
@@ -33,9 +34,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef CLAVORA_HAVE_FONTCONFIG
@@ -176,6 +179,10 @@ void ClavoraApp::build_ui()
     pages.insert_lazy(QStringLiteral("settings"), [this, area] { return build_settings_page(area, this); });
     pages.insert_lazy(QStringLiteral("profiles"), [this, area] { return build_profiles_page(area, this); });
     pages.insert_lazy(QStringLiteral("cascade"), [this, area] { return build_cascade_page(area, this); });
+    delete _preparer;
+    _preparer = nullptr;
+    if (_prepare_ahead)
+        _make_preparer();
 
     if (!_routes) {
         _routes = new KeyboardRoutes(this, {.show_nav_page = [this](int place) {
@@ -246,8 +253,92 @@ void ClavoraApp::change_profile()
         set_active_profile(choice->first, choice->second);
 }
 
+void ClavoraApp::prepare_pages_ahead(bool on)
+{
+    _prepare_ahead = on;
+    if (!on) {
+        delete _preparer;
+        _preparer = nullptr;
+    } else if (!_preparer && main_area) {
+        _make_preparer();
+        if (!_startup_prompt.isActive())
+            _preparer->start();
+    }
+}
+
+namespace {
+
+// Answers for a page the learner has not opened: nothing reaches the screen, every question is
+// declined, and whether anything was said is remembered.
+class QuietPrompts final : public Prompts {
+public:
+    bool spoke = false;
+
+    void message(QWidget*, Icon, const QString&, const QString&) override { spoke = true; }
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return _decline(false); }
+    std::optional<bool> ask_yes_no_cancel(QWidget*, const QString&, const QString&) override
+    {
+        spoke = true;
+        return std::nullopt;
+    }
+    int ask_choice(QWidget*, const QString&, const QString&, const QStringList& buttons) override
+    {
+        return _decline(int(buttons.size()) - 1);
+    }
+    bool ask_retry(QWidget*, const QString&, const QString&) override { return _decline(false); }
+    QString open_file(QWidget*, const QString&, const QString&) override { return _decline(QString()); }
+    QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return _decline(QString()); }
+    QString choose_folder(QWidget*, const QString&, const QString&) override { return _decline(QString()); }
+    std::optional<QColor> choose_color(QWidget*, const QColor&, const QString&) override
+    {
+        spoke = true;
+        return std::nullopt;
+    }
+    std::optional<ProfileChoice> choose_profile(QWidget*, AppContext*, bool) override
+    {
+        spoke = true;
+        return std::nullopt;
+    }
+
+private:
+    template <typename T>
+    T _decline(T answer)
+    {
+        spoke = true;
+        return answer;
+    }
+};
+
+} // namespace
+
+void ClavoraApp::_make_preparer()
+{
+    _preparer = new PagePreparer(&pages, main_area, PAGE_KEYS, main_area);
+    _preparer->fill = [this](const QString& key, QWidget*) { _refresh_page(key); };
+    _preparer->quietly = [this](const std::function<void()>& work) {
+        QuietPrompts quiet;
+        Prompts* const own = prompts;
+        prompts = &quiet;
+        const auto restore = qScopeGuard([&] { prompts = own; });
+        work();
+        return !quiet.spoke;
+    };
+}
+
+bool ClavoraApp::pages_prepared()
+{
+    if (_preparer)
+        return _preparer->done();
+    return std::all_of(PAGE_KEYS.begin(), PAGE_KEYS.end(), [this](const QString& key) { return pages.is_built(key); });
+}
+
 void ClavoraApp::_ask_profile_on_startup()
 {
+    // The pages are prepared once the learner has the window and the profile in hand.
+    const auto prepare = qScopeGuard([this] {
+        if (_preparer)
+            _preparer->start();
+    });
     qsizetype profiles = 0;
     if (!run_database_action(this, *prompts, [&] { profiles = db->get_users().size(); }))
         return;
@@ -432,6 +523,7 @@ Startup start_clavora(Prompts& prompts, const Clock& clock)
     for (;;) {
         try {
             startup.app = std::make_unique<ClavoraApp>(&prompts, &clock);
+            startup.app->prepare_pages_ahead(true);
             return startup;
         } catch (const StartupError& e) {
             const QString title = _("Clavora ne peut pas démarrer");

@@ -23,6 +23,7 @@ class HomePage;
 class KeyboardRoutes;
 class KeyStore;
 class LessonManager;
+class PagePreparer;
 class Sidebar;
 
 inline constexpr const char* APP_NAME = "Clavora";
@@ -81,6 +82,12 @@ public:
 
     // The one-shot timer behind the start-up profile prompt (armed by each build_ui).
     const QTimer& startup_prompt_timer() const { return _startup_prompt; }
+    // Once the start-up prompt is over, the pages not opened yet are built in the background of
+    // the event loop (again after each rebuild of the content), so that opening one only shows
+    // it. The program's start-up turns it on; a window built alone does without.
+    void prepare_pages_ahead(bool on);
+    // Every page has been built (and, when they are prepared ahead, filled and drawn).
+    bool pages_prepared();
 
     Sidebar* sidebar = nullptr;
     QWidget* main_area = nullptr;
@@ -99,6 +106,7 @@ private:
     void _set_window_class();
     void _maximize();
     void _refresh_page(const QString& key);
+    void _make_preparer();
     void _ask_profile_on_startup();
     void _show_error(const QString& text);
 
@@ -108,6 +116,8 @@ private:
     std::unique_ptr<LessonManager> _lessons;
     QStackedLayout* _stack = nullptr;
     QTimer _startup_prompt;
+    PagePreparer* _preparer = nullptr;  // the content's; null unless pages are prepared ahead
+    bool _prepare_ahead = false;
     // Made once for the window; they outlive a rebuild of its content.
     KeyboardRoutes* _routes = nullptr;
     FocusRing* _focus_ring = nullptr;
