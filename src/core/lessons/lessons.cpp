@@ -260,12 +260,13 @@ std::optional<LessonManager::FileStamp> stamp_of(const QString& path)
 std::vector<Lesson> LessonManager::get_all() const
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Side by side: each lesson listed, its path and its stamp.
     std::vector<Lesson> lessons;
-    QHash<QString, ReadLesson> read;
+    std::vector<QString> listing;
+    std::vector<std::optional<FileStamp>> stamps;
     // Whether the folder holds exactly the files of the last call, unchanged, in the same order:
     // the sorted list of then is the answer.
     bool same = true;
-    std::vector<QString> listing;
     QDirIterator it(lessons_dir,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -278,24 +279,25 @@ std::vector<Lesson> LessonManager::get_all() const
         const std::optional<FileStamp> stamp = stamp_of(path);
         if (const auto known = _read.constFind(path); stamp && known != _read.cend() && known->stamp == *stamp) {
             same = same && listing.size() < _listing.size() && _listing[listing.size()] == path;
-            listing.push_back(path);
             lessons.push_back(known->lesson);
-            read.insert(path, *known);
-            continue;
+        } else {
+            same = false;
+            try {
+                lessons.emplace_back(path);
+            } catch (const LessonError&) {
+                // A folder named x.txt or a file we may not read is simply not a lesson.
+                continue;
+            }
         }
-        same = false;
-        try {
-            lessons.emplace_back(path);
-            listing.push_back(path);
-            if (stamp)
-                read.insert(path, ReadLesson{*stamp, lessons.back()});
-        } catch (const LessonError&) {
-            // A folder named x.txt or a file we may not read is simply not a lesson.
-        }
+        listing.push_back(path);
+        stamps.push_back(stamp);
     }
     if (same && listing.size() == _listing.size())
         return _sorted;
-    _read = std::move(read);
+    _read.clear();
+    for (std::size_t i = 0; i < lessons.size(); ++i)
+        if (stamps[i])
+            _read.insert(listing[i], ReadLesson{*stamps[i], lessons[i]});
     _listing = std::move(listing);
     std::stable_sort(lessons.begin(), lessons.end(), [](const Lesson& a, const Lesson& b) {
         if (a.order != b.order)
