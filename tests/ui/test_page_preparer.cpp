@@ -101,6 +101,31 @@ private slots:
         QVERIFY(!preparer.running());
     }
 
+    // A page that tried to say something while it was filled is dropped and the preparation
+    // ends; the page is built afresh when asked for.
+    void a_page_that_speaks_is_dropped_and_built_again_when_opened()
+    {
+        Pages fixture({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        PagePreparer preparer(&fixture.pages, &fixture.area, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QString filling;
+        preparer.fill = [&](const QString& key, QWidget*) { filling = key; };
+        preparer.quietly = [&](const std::function<void()>& work) {
+            filling.clear();
+            work();
+            return filling != QLatin1String("b");
+        };
+        preparer.start();
+        QTRY_VERIFY(fixture.log.contains(QStringLiteral("build b")));
+        QTRY_VERIFY(!fixture.pages.is_built(QStringLiteral("b")));
+        QTest::qWait(100);
+        QVERIFY(!preparer.running());
+        QVERIFY(!fixture.pages.is_built(QStringLiteral("c")));
+        QVERIFY(!preparer.done());
+
+        QVERIFY(fixture.pages.value(QStringLiteral("b")));
+        QCOMPARE(fixture.log, QStringList({"build a", "build b", "build b"}));
+    }
+
     // The whole program: once the pages are prepared, home is still on display with the focus
     // where it was, and every page shows what it shows when it is built on the click.
     void prepared_pages_look_as_pages_built_on_the_click()

@@ -81,7 +81,11 @@ void PagePreparer::_prepare_next()
 // ends there.
 bool PagePreparer::_quietly(const QString& key, const std::function<void()>& work)
 {
-    if (!quietly || quietly(work))
+    if (!quietly) {
+        work();
+        return true;
+    }
+    if (quietly(work))
         return true;
     _pending.reset();
     _pages->discard(key);
@@ -100,8 +104,11 @@ void PagePreparer::_prime(QWidget* page) const
     page->setGeometry(QRect(QPoint(0, 0), size));
     if (QLayout* layout = page->layout())
         layout->activate();
-    QPixmap picture(size);
-    page->render(&picture);
+    // In bands, so that what stays is the caches and not a picture of the whole page.
+    constexpr int BAND = 64;
+    QPixmap band(size.width(), BAND);
+    for (int y = 0; y < size.height(); y += BAND)
+        page->render(&band, QPoint(), QRegion(0, y, size.width(), BAND));
 }
 
 } // namespace clavora
