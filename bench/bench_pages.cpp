@@ -20,6 +20,7 @@
 // CLAVORA_BENCH_KEEP=1> valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*measure_open*' ./build/bench/bench_pages
 
+#include "support/child_process.h"
 #include "core/store/config.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
@@ -47,14 +48,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace clavora;
 
@@ -299,52 +292,13 @@ struct Figures {
 
 std::optional<Figures> run_once(const std::string& self, const QString& home, const QString& key)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name != "HOME" && name != "APPDATA" && name != PAGE_ENV)
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + home.toStdString());
-    env.push_back(std::string(PAGE_ENV) + "=" + key.toStdString());
+    std::vector<std::pair<std::string, std::string>> changes{{"HOME", home.toStdString()},
+                                                             {PAGE_ENV, key.toStdString()}};
     if (!std::getenv("QT_QPA_PLATFORM"))
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(self.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[512];
-    pollfd pfd{out[0], POLLIN, 0};
-    while (poll(&pfd, 1, 120000) > 0) {
-        const ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        text.append(buf, std::size_t(n));
-    }
-    close(out[0]);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+        changes.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    bench::ChildProcess child({self}, bench::environment_with(changes, {"APPDATA"}));
+    const std::string text = child.read(120000);
+    child.finish();
     Figures f;
     if (std::sscanf(text.c_str(), "PREPARE %lf\nOPEN %lf\nREOPEN %lf\nREFRESH %lf", &f.prepare, &f.open, &f.reopen,
                     &f.refresh)

@@ -13,6 +13,7 @@
 // Under Xvfb, the typing tutors Debian ships (KTouch, Klavaro, Tux Typing) are then started
 // beside Clavora when they are installed; nothing here installs them.
 
+#include "support/child_process.h"
 #include "ui/common/prompts.h"
 #include "ui/window/clavora_app.h"
 
@@ -127,21 +128,6 @@ struct Run {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; });
-        if (!replaced && name != "APPDATA")
-            env.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        env.push_back(name + "=" + value);
-    return env;
-}
-
 // `home` is the home folder to start in; a fresh one when empty.
 std::optional<Run> run_once(const std::string& self, const std::string& role,
                             const std::vector<std::pair<std::string, std::string>>& platform, const QString& home = {})
@@ -150,54 +136,22 @@ std::optional<Run> run_once(const std::string& self, const std::string& role,
     auto changes = platform;
     changes.emplace_back(ROLE, role);
     changes.emplace_back("HOME", (home.isEmpty() ? fresh.path() : home).toStdString());
-    const std::vector<std::string> env = environment_with(changes);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    // The platform's chatter would only clutter the table.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(self.c_str()), nullptr};
-
     const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return std::nullopt;
-    }
-
-    std::string text;
+    clavora::bench::ChildProcess child({self}, clavora::bench::environment_with(changes, {"APPDATA"}));
     std::optional<Clock::time_point> painted;
-    char buf[256];
-    pollfd pfd{out[0], POLLIN, 0};
-    while (!painted && poll(&pfd, 1, 30000) > 0) {
-        const ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        text.append(buf, std::size_t(n));
-        if (text.find('\n') != std::string::npos)
-            painted = Clock::now();
-    }
-    close(out[0]);
-    if (!painted)
-        kill(pid, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!painted || text.rfind("PAINTED ", 0) != 0)
+    const std::string text = child.read(30000, [&](const std::string& so_far) {
+        if (so_far.find('\n') == std::string::npos)
+            return false;
+        painted = Clock::now();
+        return true;
+    });
+    // A child that painted quits by itself.
+    const rusage usage = child.finish(painted.has_value());
+    if (!painted || text.rfind("PAINTED ", 0) != 0) {
+        if (std::getenv("CLAVORA_BENCH_VERBOSE"))
+            std::fprintf(stderr, "%s said: %s\n", role.c_str(), text.c_str());
         return std::nullopt;
+    }
     Run run;
     run.seconds = std::chrono::duration<double>(*painted - start).count();
     // The whole life of the child, in case it grew while quitting.
@@ -225,7 +179,7 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
         const std::optional<Run> empty = run_once(self, "empty", platform, home);
         const std::optional<Run> app = run_once(self, "clavora", platform, home);
         if (!empty || !app) {
-            std::printf("%-10s a run did not paint its window\n", name);
+            std::printf("%-10s %s did not paint its window\n", name, empty ? "Clavora" : "the empty window");
             return false;
         }
         if (i < 0)
@@ -417,7 +371,7 @@ void compare_with_tutors(const std::string& self, const std::string& display, in
                     {"XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toStdString()}};
                 if (program.argv[0] == self)
                     changes.emplace_back(ROLE, std::strcmp(program.name, "Clavora") == 0 ? "clavora-stay" : "empty-stay");
-                if (const std::optional<Settled> run = run_until_settled(program.argv, environment_with(changes))) {
+                if (const std::optional<Settled> run = run_until_settled(program.argv, clavora::bench::environment_with(changes, {"APPDATA"}))) {
                     seconds.push_back(run->seconds);
                     mib.push_back(double(run->peak_kb) / 1024);
                 }
