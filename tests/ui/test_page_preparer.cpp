@@ -2,6 +2,8 @@
 // loop, and a page that looks, once shown, as if it had been built on the click.
 #include "shown_program.h"
 #include "ui/common/page_map.h"
+#include "ui/practice/practice_frame.h"
+#include "ui/common/typing_input.h"
 #include "ui/window/clavora_app.h"
 #include "ui/window/page_preparer.h"
 #include "ui/window/page_registry.h"
@@ -141,7 +143,16 @@ private slots:
         for (const QString& key : PAGE_KEYS)
             QVERIFY2(app->pages.is_built(key), qPrintable(key));
         QCOMPARE(app->current_page.value_or(QString()), QStringLiteral("home"));
+        // Past what pages do a moment after they are built (free practice loads its sample text
+        // and would give its hidden typing field the focus).
+        QTest::qWait(400);
         QCOMPARE(QApplication::focusWidget(), focused);
+        // Opened, free practice takes the keys as when it is built on the click.
+        app->show_page(QStringLiteral("free"));
+        auto* free = qobject_cast<PracticeFrame*>(app->pages.value(QStringLiteral("free")));
+        QVERIFY(free);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(free->input_entry));
+        app->show_page(QStringLiteral("home"));
         const QMap<QString, QImage> prepared = shown_pages(app);
 
         // The same content built again, each page on its first showing.

@@ -355,7 +355,20 @@ void PracticeFrame::_launch_reward()
 
 void PracticeFrame::_focus_input()
 {
+    // A hidden field given the focus would take the keys of the window on display.
+    if (!isVisible()) {
+        _focus_when_shown = true;
+        return;
+    }
+    _focus_when_shown = false;
     input_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void PracticeFrame::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (_focus_when_shown)
+        _focus_input();
 }
 
 // ---------------------------------------------------------------------------------------------

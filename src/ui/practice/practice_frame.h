@@ -145,6 +145,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _build_ui();
@@ -185,6 +186,9 @@ private:
     QHash<QString, QTimer*> _key_flash_ids;
     bool _render_pending = false;
     bool _dead_key_down = false;  // a dead key waits for its letter
+    // The typing field was to take the focus while the frame was hidden (a text given to a page
+    // prepared ahead or not on display): it takes it when the frame shows.
+    bool _focus_when_shown = false;
     bool _compact = false;
     QLayout* _keyboard_box = nullptr;  // the keyboard section, with its side margins
     SteadyBox* _guidance_box = nullptr;
