@@ -15,6 +15,8 @@
 #include "ui/common/display_list_painter.h"
 #include "ui/animations/animation_window.h"
 #include "ui/animations/gif_loader.h"
+#include "ui/animations/lanczos_scaler.h"
+#include "ui/common/logo_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +92,34 @@ void BM_gif_reading(benchmark::State& state)
     }
 }
 BENCHMARK(BM_gif_reading)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One full-HD frame reduced to fit a full-HD overlay: the scaler alone, on 1 and 2 threads.
+QImage noisy_frame()
+{
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) & 255));
+    return frame;
+}
+
+void BM_gif_scale_frame(benchmark::State& state)
+{
+    const QImage frame = noisy_frame();
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), 1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lanczos_scaled(frame, QSize(w, h), int(state.range(0))).constBits());
+}
+BENCHMARK(BM_gif_scale_frame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_gif_scale_frame_pixman(benchmark::State& state)
+{
+    const QImage frame = noisy_frame();
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), 1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scale_lanczos(frame, QSize(w, h)).constBits());
+}
+BENCHMARK(BM_gif_scale_frame_pixman)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The whole overlay, one animation per process

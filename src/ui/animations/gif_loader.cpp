@@ -1,9 +1,8 @@
 #include "ui/animations/gif_loader.h"
 
 #include "core/animations/animation_catalogue.h"
-#include "ui/common/logo_image.h"
+#include "ui/animations/lanczos_scaler.h"
 
-#include <exception>
 
 namespace clavora {
 
@@ -83,14 +82,12 @@ bool GifLoader::_read_frame(QImageReader& reader, QImage& frame, int& duration, 
 
 QImage GifLoader::_scaled(const QImage& frame, QSize overlay, QString& error)
 {
-    try {
-        const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto [w, h] = gif_display_size(rgba.width(), rgba.height(), overlay.width(), overlay.height());
-        return QSize(w, h) == rgba.size() ? rgba : scale_lanczos(rgba, QSize(w, h));
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-        return {};
-    }
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), overlay.width(), overlay.height());
+    QImage shown = QSize(w, h) == frame.size() ? frame.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                               : lanczos_scaled(frame, QSize(w, h));
+    if (shown.isNull())
+        error = QStringLiteral("cannot scale a frame of %1 x %2").arg(frame.width()).arg(frame.height());
+    return shown;
 }
 
 void GifLoader::_fail(const QString& error)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace clavora {
+
+// Lanczos-3 resampling of `source` to exactly `size`, premultiplied ARGB out, edges padded with
+// their own pixels. Separable: each source row is filtered across once into a small ring of
+// rows, which are then filtered down; nothing of full size is kept besides the result, and the
+// source may be RGB32, ARGB32 or premultiplied as it comes from the reader (other formats are
+// converted first). The result's rows are shared among `threads` threads. A null image when
+// the source is empty, the size is not positive or the result cannot be allocated.
+QImage lanczos_scaled(const QImage& source, QSize size, int threads = 1);
+
+} // namespace clavora
