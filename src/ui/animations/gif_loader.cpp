@@ -3,6 +3,9 @@
 #include "core/animations/animation_catalogue.h"
 #include "ui/animations/lanczos_scaler.h"
 
+#include <QFile>
+#include <QImageReader>
+#include <QIODevice>
 
 namespace clavora {
 
@@ -11,6 +14,40 @@ namespace {
 // What a frame without a duration of its own lasts.
 constexpr int DEFAULT_FRAME_MS = 80;
 
+// The GIF file as the image reader sees it, which stops giving bytes once the reading is
+// cancelled: the decoder then gives up within one of its small reads instead of finishing a
+// large frame while the overlay waits to close.
+class CancellableFile : public QIODevice {
+public:
+    CancellableFile(const QString& path, const std::atomic<bool>& cancel) : _file(path), _cancel(cancel) {}
+
+    bool open_file()
+    {
+        return _file.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    QString file_error() const { return _file.errorString(); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return _file.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && _file.seek(pos); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override { return _cancel ? -1 : _file.read(data, max); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile _file;
+    const std::atomic<bool>& _cancel;
+};
+
+QImage display_frame(const QImage& frame, QSize overlay, int threads, const std::atomic<bool>& cancel)
+{
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), overlay.width(), overlay.height());
+    if (QSize(w, h) == frame.size())
+        return frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return lanczos_scaled(frame, QSize(w, h), threads, &cancel);
+}
+
 } // namespace
 
 bool gif_supported()
@@ -18,150 +55,167 @@ bool gif_supported()
     return QImageReader::supportedImageFormats().contains("gif");
 }
 
-GifLoader::GifLoader(const QString& path, QSize overlay) : _reader(path, "gif"), _overlay(overlay)
+GifLoader::GifLoader(const QString& path, QSize overlay, std::int64_t budget, std::int64_t horizon_ms)
+    : _path(path), _overlay(overlay), _timeline(budget, horizon_ms)
 {
-    QImage frame;
-    int duration = 0;
-    QString error;
-    if (!_read_frame(_reader, frame, duration, error)) {
-        _fail(error);
-        return;
-    }
-    QImage first = _scaled(frame, _overlay, error);
-    if (!error.isEmpty()) {
-        _fail(error);
-        return;
-    }
-    _timeline = Timeline(gif_frame_budget(first.sizeInBytes()));
-    _timeline.keep(std::move(first), duration);
-    _first_duration = duration;
+    _thread = std::thread([this] { _work(); });
 }
 
 GifLoader::~GifLoader()
 {
     stop();
-    {
-        const std::lock_guard lock(_mutex);
-        _quit = true;
-    }
-    _wake.notify_one();
     if (_thread.joinable())
         _thread.join();
 }
 
-void GifLoader::read_on(std::int64_t horizon_ms)
+bool GifLoader::ready() const
 {
-    if (!_error.isEmpty() || _timeline.kept().empty())
-        return;
-    _timeline.set_horizon(horizon_ms);
-    if (!_timeline.complete())
-        _request_next();
+    const std::lock_guard lock(_mutex);
+    return _timeline.ready();
+}
+
+GifLoader::Frame GifLoader::take()
+{
+    Frame frame;
+    {
+        const std::lock_guard lock(_mutex);
+        frame = _timeline.take();
+    }
+    _wake.notify_one();
+    return frame;
+}
+
+QString GifLoader::error() const
+{
+    const std::lock_guard lock(_mutex);
+    return _error;
+}
+
+bool GifLoader::done() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.done();
+}
+
+bool GifLoader::whole() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.whole();
+}
+
+int GifLoader::passes() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.passes();
+}
+
+std::int64_t GifLoader::held_bytes() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.held();
+}
+
+std::int64_t GifLoader::read_ms() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.read_ms();
 }
 
 void GifLoader::stop()
 {
-    _stopped = true;
-    on_progress = nullptr;
-    on_error = nullptr;
-}
-
-bool GifLoader::_read_frame(QImageReader& reader, QImage& frame, int& duration, QString& error)
-{
-    // Asking for the number of frames would read the whole file first: a long one is read as a
-    // stream instead, and ends where no further frame can be read.
-    if (!reader.read(&frame)) {
-        error = reader.errorString();
-        if (error.isEmpty())
-            error = QStringLiteral("?");
-        return false;
+    on_change = nullptr;
+    {
+        const std::lock_guard lock(_mutex);
+        _cancel = true;
+        _timeline.stop();
     }
-    const int delay = reader.nextImageDelay();
-    duration = delay > 0 ? delay : DEFAULT_FRAME_MS;
-    return true;
+    _wake.notify_one();
 }
 
-QImage GifLoader::_scaled(const QImage& frame, QSize overlay, QString& error)
+void GifLoader::_post()
 {
-    const auto [w, h] = gif_display_size(frame.width(), frame.height(), overlay.width(), overlay.height());
-    QImage shown = QSize(w, h) == frame.size() ? frame.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                               : lanczos_scaled(frame, QSize(w, h));
-    if (shown.isNull())
-        error = QStringLiteral("cannot scale a frame of %1 x %2").arg(frame.width()).arg(frame.height());
-    return shown;
+    // Delivered on the loader's thread, unless the loader is gone by then (with its receiver).
+    QMetaObject::invokeMethod(
+        &_receiver,
+        [this] {
+            // A copy: the report may stop the loader, which lets go of `on_change`.
+            if (const std::function<void()> report = on_change)
+                report();
+        },
+        Qt::QueuedConnection);
 }
 
 void GifLoader::_fail(const QString& error)
 {
-    _error = error.isEmpty() ? QStringLiteral("?") : error;
-    _timeline = Timeline(MAX_GIF_FRAMES);
-    if (on_error)
-        on_error();
-}
-
-void GifLoader::_request_next()
-{
-    if (_in_flight || _stopped || _timeline.complete() || !_error.isEmpty())
-        return;
-    // Whether the frame is kept is decided here, where the time line lives; the thread only
-    // reads and scales.
-    const bool want = _timeline.wants();
-    _in_flight = true;
     {
         const std::lock_guard lock(_mutex);
-        _asked = true;
-        _want = want;
+        _error = error.isEmpty() ? QStringLiteral("?") : error;
+        _timeline.stop();
     }
-    if (!_thread.joinable())
-        _thread = std::thread([this] { _work(); });
-    else
-        _wake.notify_one();
+    _post();
+}
+
+bool GifLoader::_wait_for_room()
+{
+    std::unique_lock lock(_mutex);
+    _wake.wait(lock, [this] { return _cancel || _timeline.done() || _timeline.has_room(); });
+    return !_cancel && !_timeline.done();
 }
 
 void GifLoader::_work()
 {
-    for (;;) {
-        bool want = false;
-        {
-            std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _asked || _quit; });
-            if (_quit)
+    CancellableFile file(_path, _cancel);
+    if (!file.open_file()) {
+        _fail(file.file_error());
+        return;
+    }
+    for (bool first_pass = true;; first_pass = false) {
+        if (!file.seek(0)) {
+            _fail(file.file_error());
+            return;
+        }
+        QImageReader reader(&file, "gif");
+        for (int index = 0;; ++index) {
+            if (!_wait_for_room())
                 return;
-            _asked = false;
-            want = _want;
+            // Asking for the number of frames would read the whole file first: the file ends
+            // where no further frame can be read.
+            if (index > 0 && !reader.canRead())
+                break;
+            QImage decoded;
+            if (!reader.read(&decoded)) {
+                if (!_cancel)
+                    _fail(reader.errorString());
+                return;
+            }
+            const int delay = reader.nextImageDelay();
+            // The first frame is awaited with the caption alone on screen: both cores scale it.
+            QImage shown = display_frame(decoded, _overlay, first_pass && index == 0 ? 2 : 1, _cancel);
+            // The reader draws the next frame over this one: let go of it, so that it does so in
+            // place instead of copying a full frame.
+            decoded = QImage();
+            if (_cancel)
+                return;
+            if (shown.isNull()) {
+                _fail(QStringLiteral("cannot scale a frame to %1 x %2").arg(_overlay.width()).arg(_overlay.height()));
+                return;
+            }
+            {
+                const std::lock_guard lock(_mutex);
+                const std::int64_t bytes = shown.sizeInBytes();
+                _timeline.add(std::move(shown), delay > 0 ? delay : DEFAULT_FRAME_MS, bytes);
+            }
+            _post();
         }
-        Read read;
-        if (!_reader.canRead()) {
-            read.end = true;
-        } else if (_read_frame(_reader, read.frame, read.duration, read.error) && want) {
-            read.frame = _scaled(read.frame, _overlay, read.error);
-        } else if (read.error.isEmpty()) {
-            read.frame = QImage();  // passed: only its time counts
+        bool again = false;
+        {
+            const std::lock_guard lock(_mutex);
+            again = _timeline.end_pass();
         }
-        // Delivered on the GUI thread, unless the loader is gone by then (with its receiver).
-        QMetaObject::invokeMethod(
-            &_receiver, [this, read = std::move(read)]() mutable { _take(std::move(read)); }, Qt::QueuedConnection);
+        _post();
+        if (!again)
+            return;
     }
-}
-
-void GifLoader::_take(Read read)
-{
-    _in_flight = false;
-    if (_timeline.complete() || !_error.isEmpty())
-        return;
-    if (!read.error.isEmpty()) {
-        _fail(read.error);
-        return;
-    }
-    if (read.end)
-        _timeline.finish();
-    else if (!read.frame.isNull())
-        _timeline.keep(std::move(read.frame), read.duration);
-    else
-        _timeline.pass(read.duration);
-    if (!_timeline.complete())
-        _request_next();
-    if (on_progress)
-        on_progress();
 }
 
 } // namespace clavora

@@ -196,7 +196,7 @@ void filter_across(const std::vector<Px>& padded, int pad, const AxisFilter& f, 
 // Output rows [y0, y1): each source row they need is filtered across once, into a ring as deep
 // as the filter down.
 void scale_rows(const QImage& source, const AxisFilter& across, const AxisFilter& down, uchar* bits,
-                qsizetype bytes_per_line, int y0, int y1)
+                qsizetype bytes_per_line, int y0, int y1, const std::atomic<bool>* cancel)
 {
     const int dw = int(across.first.size());
     const std::size_t row_px = std::size_t(dw);
@@ -207,6 +207,8 @@ void scale_rows(const QImage& source, const AxisFilter& across, const AxisFilter
     const int last_row = source.height() - 1;
     int next = std::clamp(down.first[std::size_t(y0)], 0, last_row);
     for (int y = y0; y < y1; ++y) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return;
         const int first = down.first[std::size_t(y)];
         const int needed = std::clamp(first + depth - 1, 0, last_row);
         for (; next <= needed; ++next) {
@@ -230,7 +232,7 @@ void scale_rows(const QImage& source, const AxisFilter& across, const AxisFilter
 
 } // namespace
 
-QImage lanczos_scaled(const QImage& source, QSize size, int threads)
+QImage lanczos_scaled(const QImage& source, QSize size, int threads, const std::atomic<bool>* cancel)
 {
     if (source.isNull() || size.isEmpty())
         return {};
@@ -251,11 +253,13 @@ QImage lanczos_scaled(const QImage& source, QSize size, int threads)
     std::vector<std::thread> helpers;
     for (int p = 1; p < parts; ++p) {
         const int y0 = size.height() * p / parts, y1 = size.height() * (p + 1) / parts;
-        helpers.emplace_back([&, y0, y1] { scale_rows(src, across, down, bits, bpl, y0, y1); });
+        helpers.emplace_back([&, y0, y1] { scale_rows(src, across, down, bits, bpl, y0, y1, cancel); });
     }
-    scale_rows(src, across, down, bits, bpl, 0, size.height() / parts);
+    scale_rows(src, across, down, bits, bpl, 0, size.height() / parts, cancel);
     for (std::thread& t : helpers)
         t.join();
+    if (cancel && cancel->load())
+        return {};
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
+
 namespace clavora {
 
 // Lanczos-3 resampling of `source` to exactly `size`, premultiplied ARGB out, edges padded with
@@ -10,7 +12,8 @@ namespace clavora {
 // rows, which are then filtered down; nothing of full size is kept besides the result, and the
 // source may be RGB32, ARGB32 or premultiplied as it comes from the reader (other formats are
 // converted first). The result's rows are shared among `threads` threads. A null image when
-// the source is empty, the size is not positive or the result cannot be allocated.
-QImage lanczos_scaled(const QImage& source, QSize size, int threads = 1);
+// the source is empty, the size is not positive, the result cannot be allocated, or `cancel`
+// turned true on the way.
+QImage lanczos_scaled(const QImage& source, QSize size, int threads = 1, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace clavora
