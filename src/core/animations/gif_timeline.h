@@ -10,8 +10,9 @@
 namespace clavora {
 
 // Bytes of frames at display size that the reward overlay holds of a GIF file, besides the frame
-// on show and the one being made: a full-HD overlay's frame is about 7 MB.
-inline constexpr std::int64_t GIF_HELD_BYTES = std::int64_t(16) << 20;
+// on show and the one being made: one frame ahead on a full-HD overlay (about 7 MB a frame), two
+// on a laptop's screen, a small file whole.
+inline constexpr std::int64_t GIF_HELD_BYTES = std::int64_t(8) << 20;
 
 // The frames of a GIF file in the order the overlay plays them: the file's order, round and
 // round. A file whose frames all fit in `budget` bytes is read once and its loops replay from

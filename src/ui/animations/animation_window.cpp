@@ -32,6 +32,11 @@ const CaptionChoice CAPTIONS[] = {
     {"🎉 ", N_("Bravo !")}, {"⭐ ", N_("Excellent !")}, {"🏆 ", N_("Félicitations !")}, {"👏 ", N_("Très bien !")},
 };
 
+bool is_gif_file(const QString& name)
+{
+    return (name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) && QFileInfo(name).isFile();
+}
+
 Color to_color(const QColor& c)
 {
     return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), std::uint8_t(c.alpha())};
@@ -42,6 +47,9 @@ Color to_color(const QColor& c)
 AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QString& name, Random& rng)
     : QFrame(parent), app(app_), anim_name(name), _rng(rng)
 {
+    // A GIF's first frame is decoded while the overlay is laid out and its caption drawn.
+    if (is_gif_file(name) && gif_supported())
+        _loader = std::make_unique<GifLoader>(name, QSize(), GIF_HELD_BYTES, AUTO_CLOSE_MS);
     setObjectName(QStringLiteral("animation_window"));
     setAccessibleName(_("Animation de félicitations"));
     paint_background(this, app->color(QStringLiteral("bg")));
@@ -162,7 +170,7 @@ void AnimationWindow::_dispatch(const QString& name)
         _builtin_step();
         return;
     }
-    if ((name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) && QFileInfo(name).isFile()) {
+    if (is_gif_file(name)) {
         _anim_gif(name);
         return;
     }
@@ -203,9 +211,10 @@ void AnimationWindow::_anim_gif(const QString& path)
                       H / 2 - 30, 12, app->color(QStringLiteral("text_dim")));
         return;
     }
-    // The caption is on screen at once; the frames follow as they are read. Nothing the file
-    // holds past the overlay's life could show.
-    _loader = std::make_unique<GifLoader>(path, QSize(W, H), GIF_HELD_BYTES, AUTO_CLOSE_MS);
+    // The caption is on screen at once; the frames follow as they are read, scaled to the size
+    // the overlay has now. Nothing the file holds past the overlay's life could show.
+    if (!_loader)
+        _loader = std::make_unique<GifLoader>(path, QSize(), GIF_HELD_BYTES, AUTO_CLOSE_MS);
     _loader->on_change = [this] {
         if (!_loader->error().isEmpty())
             _gif_error(_loader->error());
@@ -213,6 +222,10 @@ void AnimationWindow::_anim_gif(const QString& path)
             _gif_step();
     };
     _gif_waiting = true;
+    _loader->set_overlay(QSize(W, H));
+    // A report that came while the overlay was laid out found no one to take it.
+    if (!_loader->error().isEmpty())
+        _gif_error(_loader->error());
 }
 
 void AnimationWindow::_drop_loader()

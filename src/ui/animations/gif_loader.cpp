@@ -4,8 +4,15 @@
 #include "ui/animations/lanczos_scaler.h"
 
 #include <QFile>
+#include <cstdlib>
 #include <QImageReader>
 #include <QIODevice>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace clavora {
 
@@ -40,15 +47,88 @@ private:
     const std::atomic<bool>& _cancel;
 };
 
-QImage display_frame(const QImage& frame, QSize overlay, int threads, const std::atomic<bool>& cancel)
+// Once the first frame is out, the reading yields to the window's own thread when the processor
+// is short: a late frame stays on screen a little longer, a late paint would freeze the window.
+void yield_to_the_window()
 {
-    const auto [w, h] = gif_display_size(frame.width(), frame.height(), overlay.width(), overlay.height());
-    if (QSize(w, h) == frame.size())
-        return frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return lanczos_scaled(frame, QSize(w, h), threads, &cancel);
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+#endif
 }
 
 } // namespace
+
+// Frames at display size all have one size: their buffers are used again, rather than given
+// back and asked for anew at each frame, which costs a page fault every 4 KB of a new one and
+// leaves the freed ones scattered over the heap (the process then holds more than it uses).
+class FrameBuffers : public std::enable_shared_from_this<FrameBuffers> {
+public:
+    ~FrameBuffers()
+    {
+        for (uchar* data : _spare)
+            std::free(data);
+    }
+
+    QImage make(QSize size)
+    {
+        const qsizetype bytes_per_line = qsizetype(size.width()) * 4;
+        const qsizetype bytes = bytes_per_line * size.height();
+        uchar* data = nullptr;
+        {
+            const std::lock_guard lock(_mutex);
+            if (bytes != _bytes) {
+                for (uchar* spare : _spare)
+                    std::free(spare);
+                _spare.clear();
+                _bytes = bytes;
+            }
+            if (!_spare.empty()) {
+                data = _spare.back();
+                _spare.pop_back();
+            }
+        }
+        if (!data)
+            data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+        if (!data)
+            return {};
+        auto* back = new Returned{shared_from_this(), data, bytes};
+        return QImage(data, size.width(), size.height(), bytes_per_line, QImage::Format_ARGB32_Premultiplied,
+                      &FrameBuffers::_release, back);
+    }
+
+private:
+    // Spare buffers kept: frames are let go of one at a time, as the next one shows.
+    static constexpr std::size_t MAX_SPARE = 2;
+
+    struct Returned {
+        std::shared_ptr<FrameBuffers> pool;  // outlives the loader while a frame is on show
+        uchar* data;
+        qsizetype bytes;
+    };
+
+    static void _release(void* info)
+    {
+        auto* returned = static_cast<Returned*>(info);
+        returned->pool->_give_back(returned->data, returned->bytes);
+        delete returned;
+    }
+
+    void _give_back(uchar* data, qsizetype bytes)
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            if (bytes == _bytes && _spare.size() < MAX_SPARE) {
+                _spare.push_back(data);
+                return;
+            }
+        }
+        std::free(data);
+    }
+
+    std::mutex _mutex;
+    std::vector<uchar*> _spare;
+    qsizetype _bytes = 0;
+};
 
 bool gif_supported()
 {
@@ -56,7 +136,7 @@ bool gif_supported()
 }
 
 GifLoader::GifLoader(const QString& path, QSize overlay, std::int64_t budget, std::int64_t horizon_ms)
-    : _path(path), _overlay(overlay), _timeline(budget, horizon_ms)
+    : _path(path), _buffers(std::make_shared<FrameBuffers>()), _timeline(budget, horizon_ms), _overlay(overlay)
 {
     _thread = std::thread([this] { _work(); });
 }
@@ -66,6 +146,15 @@ GifLoader::~GifLoader()
     stop();
     if (_thread.joinable())
         _thread.join();
+}
+
+void GifLoader::set_overlay(QSize overlay)
+{
+    {
+        const std::lock_guard lock(_mutex);
+        _overlay = overlay;
+    }
+    _wake.notify_one();
 }
 
 bool GifLoader::ready() const
@@ -162,6 +251,13 @@ bool GifLoader::_wait_for_room()
     return !_cancel && !_timeline.done();
 }
 
+QSize GifLoader::_wait_for_overlay()
+{
+    std::unique_lock lock(_mutex);
+    _wake.wait(lock, [this] { return _cancel || !_overlay.isEmpty(); });
+    return _cancel ? QSize() : _overlay;
+}
+
 void GifLoader::_work()
 {
     CancellableFile file(_path, _cancel);
@@ -189,15 +285,26 @@ void GifLoader::_work()
                 return;
             }
             const int delay = reader.nextImageDelay();
-            // The first frame is awaited with the caption alone on screen: both cores scale it.
-            QImage shown = display_frame(decoded, _overlay, first_pass && index == 0 ? 2 : 1, _cancel);
+            const QSize overlay = _wait_for_overlay();
+            if (overlay.isEmpty())
+                return;
+            const auto [w, h] = gif_display_size(decoded.width(), decoded.height(), overlay.width(), overlay.height());
+            QImage shown;
+            if (QSize(w, h) == decoded.size()) {
+                shown = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            } else {
+                shown = _buffers->make(QSize(w, h));
+                // The first frame is awaited with the caption alone on screen: both cores scale it.
+                if (!shown.isNull() && !lanczos_scale(decoded, shown, first_pass && index == 0 ? 2 : 1, &_cancel))
+                    shown = QImage();
+            }
             // The reader draws the next frame over this one: let go of it, so that it does so in
             // place instead of copying a full frame.
             decoded = QImage();
             if (_cancel)
                 return;
             if (shown.isNull()) {
-                _fail(QStringLiteral("cannot scale a frame to %1 x %2").arg(_overlay.width()).arg(_overlay.height()));
+                _fail(QStringLiteral("cannot scale a frame to %1 x %2").arg(w).arg(h));
                 return;
             }
             {
@@ -206,6 +313,8 @@ void GifLoader::_work()
                 _timeline.add(std::move(shown), delay > 0 ? delay : DEFAULT_FRAME_MS, bytes);
             }
             _post();
+            if (first_pass && index == 0)
+                yield_to_the_window();
         }
         bool again = false;
         {

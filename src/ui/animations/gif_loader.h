@@ -11,10 +11,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace clavora {
+
+class FrameBuffers;
 
 // Reads a GIF file for the reward overlay on a thread of its own, from the first frame on, so
 // the window never waits on decoding or scaling (a full-HD frame takes longer than a frame of
@@ -28,13 +31,16 @@ public:
     using Timeline = GifTimeline<QImage>;
     using Frame = Timeline::Slot;
 
-    // Starts reading at once.
-    GifLoader(const QString& path, QSize overlay, std::int64_t budget = GIF_HELD_BYTES,
-              std::int64_t horizon_ms = INT64_MAX);
+    // Starts reading at once; without an overlay size yet, frames wait for `set_overlay` to be
+    // scaled (the first one is decoded meanwhile).
+    explicit GifLoader(const QString& path, QSize overlay = QSize(), std::int64_t budget = GIF_HELD_BYTES,
+                       std::int64_t horizon_ms = INT64_MAX);
     // Stops the reading; a frame being decoded or scaled is given up within a few rows.
     ~GifLoader();
     GifLoader(const GifLoader&) = delete;
     GifLoader& operator=(const GifLoader&) = delete;
+
+    void set_overlay(QSize overlay);
 
     // Called on the thread that made the loader: a frame became ready, the reading ended, or it
     // failed (see `error()`).
@@ -63,14 +69,16 @@ private:
     void _work();
     void _post();
     bool _wait_for_room();
+    QSize _wait_for_overlay();
     void _fail(const QString& error);
 
     const QString _path;
-    const QSize _overlay;
+    std::shared_ptr<FrameBuffers> _buffers;
 
     mutable std::mutex _mutex;  // guards what follows, shared with the reading thread
     std::condition_variable _wake;
     Timeline _timeline;
+    QSize _overlay;
     QString _error;
     std::atomic<bool> _cancel = false;
 

@@ -232,23 +232,21 @@ void scale_rows(const QImage& source, const AxisFilter& across, const AxisFilter
 
 } // namespace
 
-QImage lanczos_scaled(const QImage& source, QSize size, int threads, const std::atomic<bool>* cancel)
+bool lanczos_scale(const QImage& source, QImage& target, int threads, const std::atomic<bool>* cancel)
 {
-    if (source.isNull() || size.isEmpty())
-        return {};
+    if (source.isNull() || target.isNull() || target.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
     const QImage::Format format = source.format();
     const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
                         || format == QImage::Format_ARGB32_Premultiplied;
     const QImage src = direct ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (src.isNull())
-        return {};
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return {};
+        return false;
+    const QSize size = target.size();
     const AxisFilter across = axis_filter(src.width(), size.width());
     const AxisFilter down = axis_filter(src.height(), size.height());
-    uchar* bits = out.bits();
-    const qsizetype bpl = out.bytesPerLine();
+    uchar* bits = target.bits();
+    const qsizetype bpl = target.bytesPerLine();
     const int parts = std::clamp(threads, 1, std::max(1, size.height() / 64));
     std::vector<std::thread> helpers;
     for (int p = 1; p < parts; ++p) {
@@ -258,7 +256,15 @@ QImage lanczos_scaled(const QImage& source, QSize size, int threads, const std::
     scale_rows(src, across, down, bits, bpl, 0, size.height() / parts, cancel);
     for (std::thread& t : helpers)
         t.join();
-    if (cancel && cancel->load())
+    return !(cancel && cancel->load());
+}
+
+QImage lanczos_scaled(const QImage& source, QSize size, int threads, const std::atomic<bool>* cancel)
+{
+    if (source.isNull() || size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || !lanczos_scale(source, out, threads, cancel))
         return {};
     return out;
 }

@@ -16,4 +16,9 @@ namespace clavora {
 // turned true on the way.
 QImage lanczos_scaled(const QImage& source, QSize size, int threads = 1, const std::atomic<bool>* cancel = nullptr);
 
+// The same into `target`, premultiplied ARGB of the size wanted, already allocated (a caller
+// that scales many frames of one size uses its buffers again). False when `source` is empty or
+// `cancel` turned true; `target` then holds part of the picture.
+bool lanczos_scale(const QImage& source, QImage& target, int threads = 1, const std::atomic<bool>* cancel = nullptr);
+
 } // namespace clavora
