@@ -1,13 +1,14 @@
 // Reading a learner's GIF for the reward overlay, on files of growing length with full-HD
 // frames: how soon the first frame is ready (it must not grow with the file), the longest the
-// window waits on one step of the reading (about one frame), and what the frames kept weigh
-// (bounded, whatever the length).
+// window waits on one step of the reading (about one frame), and what the frames held weigh
+// (bounded, whatever the length); the Lanczos scaling of one full-HD frame on its own.
 //
 // `bench_gif --benchmark_filter=overlay` plays the whole overlay instead, in a process of its
 // own for each animation (peak memory is a process's figure): every built-in animation, then a
 // 1920×1080 GIF of 150 frames, on a window of that size. It prints the GIF's peak memory as a
-// ratio to the largest built-in peak (target 2), the time to the caption and first frame (100 ms)
-// and the longest gap between two turns of the event loop while it plays (one frame, 16.7 ms).
+// ratio to the largest built-in peak (target 2), the time from the request to the caption and
+// first frame painted (100 ms), the longest gap between two turns of the event loop while it
+// plays (one frame, 16.7 ms), and how many GIF frames showed against how many were due.
 #include "gif_writer.h"
 #include "test_app.h"
 #include "core/animations/animation_catalogue.h"

@@ -4,9 +4,10 @@
 #include "ui/animations/lanczos_scaler.h"
 
 #include <QFile>
-#include <cstdlib>
 #include <QImageReader>
 #include <QIODevice>
+
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -316,6 +317,8 @@ void GifLoader::_work()
             if (first_pass && index == 0)
                 yield_to_the_window();
         }
+        if (_cancel)
+            return;
         bool again = false;
         {
             const std::lock_guard lock(_mutex);
