@@ -136,9 +136,9 @@ private slots:
         QTest::addColumn<bool>("whole");
         // Three frames of 0.5 MB on screen are held and replayed from memory.
         QTest::newRow("small file, held whole") << QSize(800, 600) << QSize(400, 800) << QSize(250, 500) << true;
-        // Three of 6.5 MB are more than the overlay holds: the file is read again at each loop.
+        // Three of 3.7 MB are more than the overlay holds: the file is read again at each loop.
         QTest::newRow("large file, read at each loop")
-            << QSize(1600, 1200) << QSize(1800, 1200) << QSize(1560, 1040) << false;
+            << QSize(1200, 900) << QSize(1300, 900) << QSize(1155, 800) << false;
     }
     void gif_frames_show_in_order_with_their_durations_over_several_loops()
     {
