@@ -1,13 +1,14 @@
 // Reading a learner's GIF for the reward overlay, on files of growing length with full-HD
 // frames: how soon the first frame is ready (it must not grow with the file), the longest the
-// window waits on one step of the reading (about one frame), and what the frames kept weigh
-// (bounded, whatever the length).
+// window waits on one step of the reading (about one frame), and what the frames held weigh
+// (bounded, whatever the length); the Lanczos scaling of one full-HD frame on its own.
 //
 // `bench_gif --benchmark_filter=overlay` plays the whole overlay instead, in a process of its
 // own for each animation (peak memory is a process's figure): every built-in animation, then a
 // 1920×1080 GIF of 150 frames, on a window of that size. It prints the GIF's peak memory as a
-// ratio to the largest built-in peak (target 2), the time to the caption and first frame (100 ms)
-// and the longest gap between two turns of the event loop while it plays (one frame, 16.7 ms).
+// ratio to the largest built-in peak (target 2), the time from the request to the caption and
+// first frame painted (100 ms), the longest gap between two turns of the event loop while it
+// plays (one frame, 16.7 ms), and how many GIF frames showed against how many were due.
 #include "gif_writer.h"
 #include "test_app.h"
 #include "core/animations/animation_catalogue.h"
@@ -15,6 +16,8 @@
 #include "ui/common/display_list_painter.h"
 #include "ui/animations/animation_window.h"
 #include "ui/animations/gif_loader.h"
+#include "ui/animations/lanczos_scaler.h"
+#include "ui/common/logo_image.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,28 +51,34 @@ QString long_gif(QTemporaryDir& dir, int frames)
     return path;
 }
 
+// From the request to the first frame ready to show, the reading on its own thread: it must
+// not grow with the file.
 void BM_gif_first_frame(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = long_gif(dir, int(state.range(0)));
     for (auto _ : state) {
         GifLoader loader(path, QSize(1366, 768));
-        benchmark::DoNotOptimize(loader.timeline().kept().size());
+        while (!loader.ready() && loader.error().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        benchmark::DoNotOptimize(loader.take().frame.constBits());
     }
 }
 BENCHMARK(BM_gif_first_frame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The whole file read as the overlay reads it, with the longest gap between two 5 ms ticks of
-// the GUI thread.
+// One loop of the file taken as fast as it is read, with the longest gap between two 5 ms ticks
+// of the GUI thread and the most bytes of frames held at once (bounded, whatever the length).
 void BM_gif_reading(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = long_gif(dir, int(state.range(0)));
+    const int frames = int(state.range(0));
+    const QString path = long_gif(dir, frames);
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         GifLoader loader(path, QSize(1366, 768));
-        loader.read_on(INT64_MAX);
+        std::int64_t most_held = 0;
+        loader.on_change = [&] { most_held = std::max(most_held, loader.held_bytes()); };
         qint64 last = clock.elapsed(), worst = 0;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -78,18 +87,50 @@ void BM_gif_reading(benchmark::State& state)
             last = now;
         });
         tick.start(5);
-        while (!loader.timeline().complete() && loader.error().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        qint64 bytes = 0;
-        for (const auto& slot : loader.timeline().kept())
-            bytes += slot.frame.sizeInBytes();
+        int taken = 0;
+        while (taken < frames && loader.error().isEmpty()) {
+            if (loader.ready()) {
+                loader.take();
+                ++taken;
+            } else {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+        }
         state.counters["worst_gap_ms"] = double(worst);
         state.counters["total_ms"] = double(clock.elapsed());
-        state.counters["frames_kept"] = double(loader.timeline().kept().size());
-        state.counters["kept_mb"] = double(bytes) / (1 << 20);
+        state.counters["frames"] = double(taken);
+        state.counters["most_held_mb"] = double(most_held) / (1 << 20);
     }
 }
 BENCHMARK(BM_gif_reading)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One full-HD frame reduced to fit a full-HD overlay: the scaler alone, on 1 and 2 threads.
+QImage noisy_frame()
+{
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) & 255));
+    return frame;
+}
+
+void BM_gif_scale_frame(benchmark::State& state)
+{
+    const QImage frame = noisy_frame();
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), 1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lanczos_scaled(frame, QSize(w, h), int(state.range(0))).constBits());
+}
+BENCHMARK(BM_gif_scale_frame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_gif_scale_frame_pixman(benchmark::State& state)
+{
+    const QImage frame = noisy_frame();
+    const auto [w, h] = gif_display_size(frame.width(), frame.height(), 1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scale_lanczos(frame, QSize(w, h)).constBits());
+}
+BENCHMARK(BM_gif_scale_frame_pixman)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The whole overlay, one animation per process
@@ -97,7 +138,7 @@ BENCHMARK(BM_gif_reading)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillis
 const char* const OVERLAY_ROLE = "CLAVORA_BENCH_OVERLAY";
 
 // In the child: plays `name` (a built-in key, or a GIF path) on a 1920×1080 window until the
-// overlay closes, then prints "peak_kb first_ms worst_gap_ms".
+// overlay closes, then prints "peak_kb first_ms worst_gap_ms gif_frames_shown".
 int play_overlay(int argc, char** argv, const QString& name)
 {
     QApplication qt(argc, argv);
@@ -111,15 +152,35 @@ int play_overlay(int argc, char** argv, const QString& name)
         dir = QFileInfo(name).absolutePath();
         key = QString::fromUtf8(GIF_KEY_PREFIX) + QFileInfo(name).fileName();
     }
+    // The caption and first frame are on screen once the canvas has painted them: for a GIF, a
+    // paint with its frame on the canvas (read on its own thread, so some turns of the event
+    // loop after the launch); the time is taken once that paint is over.
+    struct FirstPaint : QObject {
+        QElapsedTimer* clock = nullptr;
+        bool gif = false;
+        double ms = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* canvas = static_cast<DisplayListWidget*>(watched);
+            if (event->type() == QEvent::Paint && ms < 0 && (!gif || !canvas->list().with_tag("gif").empty())) {
+                ms = 0;
+                QTimer::singleShot(0, this, [this] { ms = double(clock->nsecsElapsed()) / 1e6; });
+            }
+            return false;
+        }
+    };
     QElapsedTimer clock;
+    FirstPaint first;
+    first.clock = &clock;
+    first.gif = dir.has_value();
     clock.start();
     launch_animation(&app.window, &app, key, dir);
     QPointer<AnimationWindow> overlay = app.window.findChild<AnimationWindow*>();
     if (!overlay)
         return 1;
-    // The first frame with its caption is on screen once the overlay's first paint is over.
-    overlay->canvas->repaint();
-    const double first_ms = double(clock.nsecsElapsed()) / 1e6;
+    overlay->canvas->installEventFilter(&first);
+    int shown = 0;
+    QObject::connect(overlay, &AnimationWindow::gif_frame_shown, [&shown] { ++shown; });
     qint64 last = clock.nsecsElapsed(), worst = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -132,7 +193,7 @@ int play_overlay(int argc, char** argv, const QString& name)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld %.1f %.1f\n", usage.ru_maxrss, first_ms, double(worst) / 1e6);
+    std::printf("%ld %.1f %.1f %d\n", usage.ru_maxrss, first.ms, double(worst) / 1e6, shown);
     return 0;
 }
 
@@ -140,6 +201,7 @@ struct Played {
     double peak_mib = 0;
     double first_ms = 0;
     double worst_gap_ms = 0;
+    int frames_shown = 0;
 };
 
 std::optional<Played> play_in_child(const QString& name)
@@ -157,11 +219,12 @@ std::optional<Played> play_in_child(const QString& name)
     Played p;
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     const QList<QByteArray> fields = lines.isEmpty() ? QList<QByteArray>() : lines.last().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return std::nullopt;
     p.peak_mib = fields[0].toDouble() / 1024;
     p.first_ms = fields[1].toDouble();
     p.worst_gap_ms = fields[2].toDouble();
+    p.frames_shown = fields[3].toInt();
     return p;
 }
 
@@ -192,12 +255,14 @@ void BM_overlay(benchmark::State& state)
         }
         std::printf("overlay: GIF peak %.1f MiB, built-in peak %.1f MiB, ratio %.2f (target 2.00) | caption and "
                     "first frame %.1f ms, ratio to 100 ms %.2f | longest event-loop gap %.1f ms (built-in %.1f), "
-                    "frames %.2f (target 1.00)\n",
+                    "frames %.2f (target 1.00) | GIF frames shown %d (%d due in the overlay's 5 s)\n",
                     g->peak_mib, builtin_peak, g->peak_mib / builtin_peak, g->first_ms, g->first_ms / 100,
-                    g->worst_gap_ms, builtin_gap, g->worst_gap_ms / (1000.0 / 60));
+                    g->worst_gap_ms, builtin_gap, g->worst_gap_ms / (1000.0 / 60), g->frames_shown,
+                    AnimationWindow::AUTO_CLOSE_MS / 40 + 1);
         state.counters["peak_ratio"] = g->peak_mib / builtin_peak;
         state.counters["first_frame_ms"] = g->first_ms;
         state.counters["worst_gap_frames"] = g->worst_gap_ms / (1000.0 / 60);
+        state.counters["gif_frames_shown"] = g->frames_shown;
     }
 }
 BENCHMARK(BM_overlay)->Iterations(1)->Unit(benchmark::kSecond);

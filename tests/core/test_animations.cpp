@@ -1,6 +1,5 @@
 #include "core/animations/animation_catalogue.h"
 #include "core/animations/builtin_animations.h"
-#include "core/animations/gif_timeline.h"
 
 #include <QtTest>
 
@@ -139,78 +138,6 @@ private slots:
         QFETCH(int, w);
         QFETCH(int, h);
         QCOMPARE(gif_display_size(fw, fh, 800, 600), std::make_pair(w, h));
-    }
-
-    void a_long_gif_is_thinned_evenly_and_keeps_its_time()
-    {
-        // Ten frames of 10 ms, four kept at most: past the fourth, every second kept frame gives
-        // way to the one before it, twice over.
-        GifTimeline<int> t(4);
-        for (int i = 0; i < 10; ++i) {
-            if (t.wants())
-                t.keep(i, 10);
-            else
-                t.pass(10);
-            QVERIFY(t.kept().size() <= 4);
-        }
-        t.finish();
-        QList<int> frames, starts, durations;
-        for (const auto& slot : t.kept()) {
-            frames << slot.frame;
-            starts << int(slot.start_ms);
-            durations << slot.duration_ms;
-        }
-        QCOMPARE(frames, (QList<int>{0, 4, 8}));
-        QCOMPARE(starts, (QList<int>{0, 40, 80}));
-        QCOMPARE(durations, (QList<int>{40, 40, 20}));
-        QCOMPARE(t.end_ms(), std::int64_t(100));
-        QCOMPARE(t.frames_read(), std::size_t(10));
-        QCOMPARE(t.stride(), std::size_t(4));
-    }
-
-    void gif_playback_waits_for_the_reading_then_loops()
-    {
-        GifTimeline<int> t(10);
-        t.keep(0, 100);
-        QCOMPARE(t.at(50), std::size_t(0));
-        QCOMPARE(t.until_next(50), std::int64_t(50));
-        QCOMPARE(t.at(150), std::size_t(0));
-        QCOMPARE(t.until_next(150), std::int64_t(-1));  // the next frame is not read yet
-        t.keep(1, 100);
-        QCOMPARE(t.at(150), std::size_t(1));
-        QCOMPARE(t.until_next(150), std::int64_t(50));
-        t.finish();
-        QCOMPARE(t.at(250), std::size_t(0));
-        QCOMPARE(t.until_next(250), std::int64_t(50));
-        QCOMPARE(t.at(399), std::size_t(1));
-
-        // Nothing past the horizon is read.
-        GifTimeline<int> h(10, 250);
-        h.keep(0, 100);
-        h.keep(1, 100);
-        QVERIFY(!h.complete());
-        h.keep(2, 100);
-        QVERIFY(h.complete());
-        GifTimeline<int> later(10);
-        later.keep(0, 100);
-        later.set_horizon(100);
-        QVERIFY(later.complete());
-    }
-
-    void gif_frames_kept_are_bounded_by_count_and_bytes_data()
-    {
-        QTest::addColumn<qint64>("frame_bytes");
-        QTest::addColumn<int>("frames");
-        QTest::newRow("small frames: the count") << qint64(100 * 100 * 4) << int(MAX_GIF_FRAMES);
-        QTest::newRow("1200 x 750: the bytes") << qint64(1200 * 750 * 4) << int(MAX_GIF_BYTES / (1200 * 750 * 4));
-        QTest::newRow("larger than the budget: two") << qint64(MAX_GIF_BYTES) * 2 << 2;
-    }
-    void gif_frames_kept_are_bounded_by_count_and_bytes()
-    {
-        QFETCH(qint64, frame_bytes);
-        QFETCH(int, frames);
-        QCOMPARE(int(gif_frame_budget(frame_bytes)), frames);
-        QVERIFY(frames == 2 || frames * frame_bytes <= MAX_GIF_BYTES);
     }
 
     void fireworks_burst_every_thirty_steps()

@@ -1,4 +1,5 @@
 #include "core/i18n.h"
+#include "core/store/config.h"
 #include "fake_clock.h"
 #include "fake_prompts.h"
 #include "gif_writer.h"
@@ -127,24 +128,61 @@ private slots:
         QVERIFY(first && first->running());
     }
 
-    void gif_frames_are_scaled_and_loop_with_their_durations()
+    void gif_frames_show_in_order_with_their_durations_over_several_loops_data()
     {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<bool>("whole");
+        // Three frames of 0.5 MB on screen are held and replayed from memory.
+        QTest::newRow("small file, held whole") << QSize(800, 600) << QSize(400, 800) << QSize(250, 500) << true;
+        // Three of 3.7 MB are more than the overlay holds: the file is read again at each loop.
+        QTest::newRow("large file, read at each loop")
+            << QSize(1200, 900) << QSize(1300, 900) << QSize(1155, 800) << false;
+    }
+    void gif_frames_show_in_order_with_their_durations_over_several_loops()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, shown);
+        QFETCH(bool, whole);
         QTemporaryDir dir;
-        QVERIFY(write_gif(dir.filePath("tall.gif"), 400, 800, {{Qt::red, 5}, {Qt::blue, 0}, {Qt::green, 5}}));
+        const QRect middle(picture.width() / 4, picture.height() / 4, picture.width() / 2, picture.height() / 2);
+        const QList<QColor> colours{Qt::red, Qt::blue, Qt::green};
+        QVERIFY(write_gif(dir.filePath("loop.gif"), picture.width(), picture.height(),
+                          {{Qt::red, 5}, {Qt::blue, 12, middle}, {Qt::green, 7, middle}}));
+        const QList<int> durations{50, 120, 70};
+
         Window w;
-        QPointer<AnimationWindow> overlay = w.launch("[GIF] tall.gif", dir.path());
+        w.app.window.resize(window);
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] loop.gif", dir.path());
         QVERIFY(overlay);
-        QTRY_VERIFY(overlay->gif_complete());
-        QCOMPARE(overlay->gif_frames().size(), 3);
-        for (const QImage& frame : overlay->gif_frames())
-            QCOMPARE(frame.size(), QSize(250, 500));
-        QCOMPARE(overlay->gif_frames()[1].pixelColor(125, 250), QColor(Qt::blue));
-        // The first step moves straight on to the second frame, then the file loops.
-        QSet<int> seen;
-        QTRY_VERIFY_WITH_TIMEOUT((seen.insert(overlay->gif_index()), seen.size() == 3), 30000);
-        const Item* shown = overlay->canvas->list().with_tag("gif").front();
-        QCOMPARE(shown->points.front(), (Point{400, 320}));
+        struct Shown {
+            int index, duration;
+            QColor colour;
+            QSize size;
+        };
+        QList<Shown> seen;
+        connect(overlay, &AnimationWindow::gif_frame_shown, this, [&](int index, int duration) {
+            const QImage image = overlay->gif_image();
+            seen << Shown{index, duration, image.pixelColor(image.rect().center()), image.size()};
+        });
+        // The first frame stands only until the second is read; two loops follow.
+        const int wanted = 7;
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= wanted || !overlay, 30000);
+        QVERIFY2(seen.size() >= wanted, qPrintable(QString::number(seen.size())));
+        for (int n = 0; n < seen.size(); ++n) {
+            QCOMPARE(seen[n].index, n % 3);
+            QCOMPARE(seen[n].duration, durations[n % 3]);
+            QCOMPARE(seen[n].colour, colours[n % 3]);
+            QCOMPARE(seen[n].size, shown);
+        }
+        const Item* item = overlay->canvas->list().with_tag("gif").front();
+        QCOMPARE(item->points.front(), (Point{double(window.width() / 2), double(window.height() / 2 + 20)}));
         QVERIFY(!overlay->animation());
+        QCOMPARE(overlay->gif_loader()->whole(), whole);
+        if (!whole)
+            QVERIFY(overlay->gif_loader()->passes() >= 2);
     }
 
     void a_one_frame_gif_stays_and_a_damaged_one_says_why()
@@ -158,20 +196,64 @@ private slots:
 
         Window w;
         QPointer<AnimationWindow> one = w.launch("[GIF] one.GIF", dir.path());
-        QTRY_VERIFY(one->gif_complete());
-        QCOMPARE(one->gif_frames().size(), 1);
-        QCOMPARE(one->gif_frames()[0].size(), QSize(100, 100));
+        QTRY_VERIFY(!one->gif_image().isNull());
+        QCOMPARE(one->gif_image().size(), QSize(100, 100));
         QTest::qWait(300);
         QCOMPARE(one->gif_index(), 0);
+        QCOMPARE(one->gif_image().pixelColor(50, 50), QColor(Qt::yellow));
 
         QPointer<AnimationWindow> bad = w.launch("[GIF] broken.gif", dir.path());
         QTRY_VERIFY(!texts_of(*bad, "message").isEmpty()
                     && texts_of(*bad, "message").front().startsWith(QString::fromUtf8("Erreur GIF :\n")));
-        QVERIFY(bad->gif_frames().isEmpty());
+        QVERIFY(bad->gif_image().isNull());
         QVERIFY(bad->canvas->list().with_tag("gif").empty());
     }
 
-    void a_big_gif_shows_its_caption_and_first_frame_at_once()
+    void a_truncated_gif_loops_over_what_it_holds_or_says_why_data()
+    {
+        QTest::addColumn<int>("frames_kept");  // whole frames left before the cut
+        QTest::addColumn<int>("extra_bytes");  // bytes of the next frame left after them
+        QTest::addColumn<int>("frames_shown");  // 0: the message
+        QTest::newRow("inside the header") << -1 << 0 << 0;
+        QTest::newRow("after the colour table") << 0 << 0 << 0;
+        QTest::newRow("inside the first frame") << 0 << 300 << 1;
+        QTest::newRow("inside the third frame") << 2 << 40 << 3;
+        QTest::newRow("no trailer") << 3 << 0 << 3;
+    }
+    void a_truncated_gif_loops_over_what_it_holds_or_says_why()
+    {
+        QFETCH(int, frames_kept);
+        QFETCH(int, extra_bytes);
+        QFETCH(int, frames_shown);
+        const QList<GifFrame> frames{{Qt::blue, 2}, {Qt::red, 2, QRect(0, 0, 32, 24)}, {Qt::green, 2, QRect(32, 24, 32, 24)}};
+        const QByteArray whole = make_gif(64, 48, frames);
+        // Each prefix file ends with its trailer byte, which the cut leaves out.
+        const int cut = frames_kept < 0 ? 10 : int(make_gif(64, 48, frames.mid(0, frames_kept)).size()) - 1 + extra_bytes;
+        QTemporaryDir dir;
+        QFile f(dir.filePath("cut.gif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(cut));
+        f.close();
+
+        Window w;
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] cut.gif", dir.path());
+        QList<int> seen;
+        connect(overlay, &AnimationWindow::gif_frame_shown, this, [&](int index, int) { seen << index; });
+        if (frames_shown == 0) {
+            QTRY_VERIFY(!texts_of(*overlay, "message").isEmpty());
+            QVERIFY(texts_of(*overlay, "message").front().startsWith(QString::fromUtf8("Erreur GIF :\n")));
+            QVERIFY(overlay->canvas->list().with_tag("gif").empty());
+            QVERIFY(seen.isEmpty());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() > 2 * frames_shown || !overlay, 30000);
+        QVERIFY(seen.size() > 2 * frames_shown);
+        for (int n = 0; n < seen.size(); ++n)
+            QCOMPARE(seen[n], n % frames_shown);
+        QVERIFY(texts_of(*overlay, "message").isEmpty());
+    }
+
+    void a_big_gif_shows_its_caption_at_once_and_its_first_frame_once_read()
     {
         QTemporaryDir dir;
         QVERIFY(write_gif(dir.filePath("big.gif"), 1600, 1000,
@@ -179,10 +261,14 @@ private slots:
         Window w;
         QPointer<AnimationWindow> overlay = w.launch("[GIF] big.gif", dir.path());
         QVERIFY(overlay);
-        // No turn of the event loop since the launch: the first frame is there, at display size.
-        QVERIFY(!overlay->gif_frames().isEmpty());
+        // No turn of the event loop since the launch: the caption is there, the frame is still
+        // being read and scaled away from the window's thread.
+        QCOMPARE(texts_of(*overlay, "caption"), QStringList{overlay->caption()});
+        QVERIFY(overlay->canvas->list().with_tag("gif").empty());
+
+        QTRY_VERIFY(!overlay->gif_image().isNull());
         const auto [fw, fh] = gif_display_size(1600, 1000, 800, 600);
-        QCOMPARE(overlay->gif_frames().front().size(), QSize(fw, fh));
+        QCOMPARE(overlay->gif_image().size(), QSize(fw, fh));
         QCOMPARE(overlay->canvas->list().with_tag("gif").size(), std::size_t(1));
         const QImage shot = overlay->canvas->grab().toImage();
         if (qEnvironmentVariableIsSet("CLAVORA_SAVE_GRABS"))
@@ -195,48 +281,24 @@ private slots:
             for (int x = 0; x < shot.width(); ++x)
                 caption_pixels += shot.pixelColor(x, y) == caption_colour;
         QVERIFY(caption_pixels > 0);
-        QTRY_VERIFY(overlay->gif_complete());
-        QCOMPARE(overlay->gif_frames().size(), 3);
     }
 
-    void a_long_gif_of_large_frames_keeps_a_bounded_part_of_it_spread_over_the_file()
+    void with_reduced_motion_a_gif_shows_its_first_frame_and_stays()
     {
-        // Three hundred frames of 1200 x 750, 20 ms each: the first paints the whole picture,
-        // each of the others one more 4-pixel square along the top, so a frame shows its index.
+        TempHome home;
+        Config config;
         QTemporaryDir dir;
-        QList<GifFrame> frames{{Qt::blue, 2}};
-        for (int i = 1; i < 300; ++i)
-            frames << GifFrame{Qt::red, 2, QRect(4 * i, 0, 4, 4)};
-        QVERIFY(write_gif(dir.filePath("long.gif"), 1200, 750, frames));
-        const auto painted_up_to = [](const QImage& frame) {
-            int i = 0;
-            while (i + 1 < 300 && frame.pixelColor(4 * (i + 1) + 1, 1) == QColor(Qt::red))
-                ++i;
-            return i;
-        };
-
-        GifLoader loader(dir.filePath("long.gif"), QSize(1280, 900));  // frames shown at full size
-        QVERIFY(loader.error().isEmpty());
-        loader.read_on(INT64_MAX);
-        QTRY_VERIFY_WITH_TIMEOUT(loader.timeline().complete(), 60000);
-        QVERIFY(loader.error().isEmpty());
-
-        const auto& kept = loader.timeline().kept();
-        qint64 bytes = 0;
-        for (const auto& slot : kept)
-            bytes += slot.frame.sizeInBytes();
-        QVERIFY2(bytes <= MAX_GIF_BYTES, qPrintable(QString::number(bytes)));
-        QVERIFY(kept.size() > 10 && kept.size() < 300);
-        // The frames kept come from the whole file, evenly, and each shows for as long as the
-        // frames it stands for: the file's 6 seconds keep their length.
-        QCOMPARE(loader.timeline().end_ms(), std::int64_t(6000));
-        const int step = int(loader.timeline().stride()) * 20;
-        for (std::size_t k = 0; k < kept.size(); ++k) {
-            QCOMPARE(kept[k].start_ms, std::int64_t(k) * step);
-            QCOMPARE(kept[k].frame.size(), QSize(1200, 750));
-            QCOMPARE(painted_up_to(kept[k].frame), int(kept[k].start_ms / 20));
-        }
-        QVERIFY(kept.back().start_ms + step >= 6000);
+        QVERIFY(write_gif(dir.filePath("calm.gif"), 200, 100, {{Qt::red, 2}, {Qt::blue, 2}, {Qt::green, 2}}));
+        Window w;
+        w.app.config_mgr = &config;
+        config.set(keys::reduce_motion, true);
+        QPointer<AnimationWindow> overlay = w.launch("[GIF] calm.gif", dir.path());
+        QVERIFY(overlay && overlay->still());
+        QTRY_VERIFY(!overlay->gif_image().isNull());
+        QTest::qWait(200);  // ten of its frames' time
+        QCOMPARE(overlay->gif_index(), 0);
+        QCOMPARE(overlay->gif_image().pixelColor(100, 50), QColor(Qt::red));
+        QVERIFY(!overlay->gif_loader());  // nothing more is read
     }
 
     void a_gif_longer_than_the_overlay_is_read_no_further_than_it_can_show()
@@ -249,12 +311,11 @@ private slots:
         Window w;
         QPointer<AnimationWindow> overlay = w.launch("[GIF] slow.gif", dir.path());
         QVERIFY(overlay);
-        QTRY_VERIFY(overlay->gif_complete());
-        int shown_ms = 0;
-        for (int d : overlay->gif_durations())
-            shown_ms += d;
-        QVERIFY(shown_ms >= AnimationWindow::AUTO_CLOSE_MS);
-        QVERIFY(shown_ms <= AnimationWindow::AUTO_CLOSE_MS + 300);
+        QTRY_VERIFY(overlay->gif_loader()->done());
+        const std::int64_t read_ms = overlay->gif_loader()->read_ms();
+        QVERIFY(read_ms >= AnimationWindow::AUTO_CLOSE_MS);
+        QVERIFY(read_ms <= AnimationWindow::AUTO_CLOSE_MS + 300);
+        QVERIFY(!overlay->gif_loader()->whole());
     }
 
     void closing_while_a_big_gif_is_read_drops_the_work()

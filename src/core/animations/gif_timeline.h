@@ -3,153 +3,138 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
 namespace clavora {
 
-// What the reward overlay keeps of a GIF file, at most: frames, and bytes of frames at display size.
-inline constexpr std::size_t MAX_GIF_FRAMES = 250;
-inline constexpr std::int64_t MAX_GIF_BYTES = std::int64_t(192) << 20;
+// Bytes of frames at display size that the reward overlay holds of a GIF file, besides the frame
+// on show and the one being made: one frame ahead on a full-HD overlay (about 7 MB a frame), two
+// on a laptop's screen, a small file whole.
+inline constexpr std::int64_t GIF_HELD_BYTES = std::int64_t(8) << 20;
 
-// How many frames of `frame_bytes` each the overlay keeps: the lower of the two limits, and
-// never fewer than two, so a long file still moves.
-inline std::size_t gif_frame_budget(std::int64_t frame_bytes)
-{
-    const std::int64_t by_bytes = frame_bytes > 0 ? MAX_GIF_BYTES / frame_bytes : std::int64_t(MAX_GIF_FRAMES);
-    return std::max<std::size_t>(2, std::min<std::size_t>(MAX_GIF_FRAMES, std::size_t(by_bytes)));
-}
-
-// The frames of a GIF file the overlay keeps, placed on the file's own time line, as the file
-// is read one frame after another. A frame that is not kept gives its time to the kept one
-// before it, so the time line always matches the file's. Past `max_frames`, every second kept
-// frame gives way to the one before it and from then on only one frame in two (four, eight...)
-// of the file is kept: what is kept stays spread evenly over the file. Nothing past
-// `horizon_ms` is read: the overlay is gone by then.
+// The frames of a GIF file in the order the overlay plays them: the file's order, round and
+// round. A file whose frames all fit in `budget` bytes is read once and its loops replay from
+// memory; a larger one is read again at each loop, never more than `budget` bytes ahead of the
+// frame on show (one frame ahead at least, however large). The reader adds frames and ends
+// passes; the player takes them. Nothing past `horizon_ms` of play after the first frame is
+// read: the overlay is gone by then.
 template <class Frame>
 class GifTimeline {
 public:
     struct Slot {
         Frame frame;
-        std::int64_t start_ms = 0;
         int duration_ms = 0;
+        std::size_t index = 0;  // in the file
+        std::int64_t bytes = 0;
     };
 
-    explicit GifTimeline(std::size_t max_frames, std::int64_t horizon_ms = INT64_MAX)
-        : _max(std::max<std::size_t>(2, max_frames)), _horizon(horizon_ms)
+    explicit GifTimeline(std::int64_t budget = GIF_HELD_BYTES, std::int64_t horizon_ms = INT64_MAX)
+        : _budget(budget), _horizon(horizon_ms)
     {
     }
 
-    // Whether the file's next frame is to be kept (scaled for display) rather than passed. May
-    // thin out the frames kept so far.
-    bool wants()
+    // Reader side ------------------------------------------------------------------------------
+
+    // Whether the reader may read another frame now: nothing is waiting to be shown, or one more
+    // frame like the last still fits with those waiting; and the horizon is not reached. (Frames
+    // kept for a whole file stay within the budget by themselves: the first that would not fit
+    // ends the keeping.)
+    bool has_room() const
     {
-        if (_slots.empty())
-            return true;
-        if (_read % _stride != 0)
+        if (done())
             return false;
-        if (_slots.size() >= _max) {
-            _halve();
-            if (_read % _stride != 0)
-                return false;
+        return _ahead.empty() || _ahead_bytes + _last_bytes <= _budget;
+    }
+
+    // The next frame of the file.
+    void add(Frame frame, int duration_ms, std::int64_t bytes)
+    {
+        Slot slot{std::move(frame), duration_ms, _next_index++, bytes};
+        // The very first frame shows only until the first step, which follows at once.
+        if (_passes > 0 || slot.index > 0)
+            _read_ms += duration_ms;
+        _last_bytes = bytes;
+        if (_keeping) {
+            if (_kept_bytes + bytes <= _budget) {
+                _kept.push_back(slot);
+                _kept_bytes += bytes;
+            } else {
+                // Too large to hold whole: from now on the file is read again at each loop.
+                _keeping = false;
+                _kept.clear();
+                _kept_bytes = 0;
+            }
         }
-        return true;
+        _ahead_bytes += bytes;
+        _ahead.push_back(std::move(slot));
     }
 
-    // The next frame of the file, kept.
-    void keep(Frame frame, int duration_ms)
+    // The file has no more frames. Returns whether the reader goes round again; it stops when
+    // the whole file is held, or when it gave no frame at all.
+    bool end_pass()
     {
-        _slots.push_back(Slot{std::move(frame), _end, duration_ms});
-        _advance(duration_ms);
+        ++_passes;
+        const bool any = _next_index > 0;
+        _next_index = 0;
+        if (_keeping && any)
+            _whole = true;
+        _keeping = false;
+        if (_whole || !any)
+            _done = true;
+        return !_done;
     }
 
-    // The next frame of the file, not kept: its time goes to the kept frame before it.
-    void pass(int duration_ms)
+    // Reading has ended (the whole file is held, the horizon is reached, or it was stopped).
+    bool done() const { return _done || _read_ms >= _horizon; }
+    void stop() { _done = true; }
+
+    // Player side ------------------------------------------------------------------------------
+
+    // Whether a next frame can be taken.
+    bool ready() const { return !_ahead.empty() || (_whole && !_kept.empty()); }
+
+    // The next frame in play order; `ready()` must hold.
+    Slot take()
     {
-        if (_slots.empty())
-            return;
-        _slots.back().duration_ms += duration_ms;
-        _advance(duration_ms);
+        if (!_ahead.empty()) {
+            Slot slot = std::move(_ahead.front());
+            _ahead.pop_front();
+            _ahead_bytes -= slot.bytes;
+            _replay = slot.index + 1;
+            return slot;
+        }
+        if (_replay >= _kept.size())
+            _replay = 0;
+        return _kept[_replay++];
     }
 
-    // Nothing past `horizon_ms` on the time line will show: reading stops there.
-    void set_horizon(std::int64_t horizon_ms)
-    {
-        _horizon = horizon_ms;
-        if (_end >= _horizon)
-            _complete = true;
-    }
-    // The file has no more frames.
-    void finish() { _complete = true; }
-    // Every frame that can show has been read: the end of the file or the horizon.
-    bool complete() const { return _complete; }
-
-    // Where the kept frame on show at `position_ms` is: once complete the time line loops;
-    // before, a position past what was read stays on the last frame kept.
-    std::size_t at(std::int64_t position_ms) const
-    {
-        if (_slots.empty())
-            return 0;
-        const std::int64_t p = _looped(position_ms);
-        const auto after = std::upper_bound(_slots.begin(), _slots.end(), p,
-                                            [](std::int64_t t, const Slot& s) { return t < s.start_ms; });
-        return after == _slots.begin() ? 0 : std::size_t(after - _slots.begin() - 1);
-    }
-
-    // Milliseconds from `position_ms` until another frame is due; -1 while playback waits for
-    // the reading to catch up.
-    std::int64_t until_next(std::int64_t position_ms) const
-    {
-        if (_slots.empty() || (!_complete && position_ms >= _end))
-            return -1;
-        const std::int64_t p = _looped(position_ms);
-        const Slot& slot = _slots[at(position_ms)];
-        return std::max<std::int64_t>(1, slot.start_ms + slot.duration_ms - p);
-    }
-
-    const std::vector<Slot>& kept() const { return _slots; }
-    // The length of the time line read so far.
-    std::int64_t end_ms() const { return _end; }
-    std::size_t frames_read() const { return _read; }
-    // One frame of the file in `stride()` is kept.
-    std::size_t stride() const { return _stride; }
-    std::size_t max_frames() const { return _max; }
+    // Bytes of the frames held: those waiting to be shown, and every frame while the file may
+    // still be held whole.
+    std::int64_t held() const { return _keeping || _whole ? _kept_bytes : _ahead_bytes; }
+    // The whole file is held, its loops replay from memory.
+    bool whole() const { return _whole; }
+    // Times the reader reached the end of the file.
+    int passes() const { return _passes; }
+    // Play time of the frames read so far, the first frame of the file left out.
+    std::int64_t read_ms() const { return _read_ms; }
 
 private:
-    std::int64_t _looped(std::int64_t position_ms) const
-    {
-        return _complete && _end > 0 ? position_ms % _end : position_ms;
-    }
-
-    void _advance(int duration_ms)
-    {
-        _end += duration_ms;
-        ++_read;
-        if (_end >= _horizon)
-            _complete = true;
-    }
-
-    void _halve()
-    {
-        std::vector<Slot> kept;
-        kept.reserve(_slots.size() / 2 + 1);
-        for (std::size_t i = 0; i < _slots.size(); i += 2) {
-            Slot slot = std::move(_slots[i]);
-            if (i + 1 < _slots.size())
-                slot.duration_ms += _slots[i + 1].duration_ms;
-            kept.push_back(std::move(slot));
-        }
-        _slots = std::move(kept);
-        _stride *= 2;
-    }
-
-    std::size_t _max;
+    std::int64_t _budget;
     std::int64_t _horizon;
-    std::vector<Slot> _slots;
-    std::int64_t _end = 0;
-    std::size_t _read = 0;
-    std::size_t _stride = 1;
-    bool _complete = false;
+    std::deque<Slot> _ahead;
+    std::vector<Slot> _kept;
+    std::int64_t _ahead_bytes = 0;
+    std::int64_t _kept_bytes = 0;
+    std::int64_t _last_bytes = 0;
+    std::int64_t _read_ms = 0;
+    std::size_t _next_index = 0;
+    std::size_t _replay = 0;
+    int _passes = 0;
+    bool _keeping = true;
+    bool _whole = false;
+    bool _done = false;
 };
 
 } // namespace clavora

@@ -32,6 +32,11 @@ const CaptionChoice CAPTIONS[] = {
     {"🎉 ", N_("Bravo !")}, {"⭐ ", N_("Excellent !")}, {"🏆 ", N_("Félicitations !")}, {"👏 ", N_("Très bien !")},
 };
 
+bool is_gif_file(const QString& name)
+{
+    return (name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) && QFileInfo(name).isFile();
+}
+
 Color to_color(const QColor& c)
 {
     return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), std::uint8_t(c.alpha())};
@@ -42,6 +47,9 @@ Color to_color(const QColor& c)
 AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QString& name, Random& rng)
     : QFrame(parent), app(app_), anim_name(name), _rng(rng)
 {
+    // A GIF's first frame is decoded while the overlay is laid out and its caption drawn.
+    if (is_gif_file(name) && gif_supported())
+        _loader = std::make_unique<GifLoader>(name, QSize(), GIF_HELD_BYTES, AUTO_CLOSE_MS);
     setObjectName(QStringLiteral("animation_window"));
     setAccessibleName(_("Animation de félicitations"));
     paint_background(this, app->color(QStringLiteral("bg")));
@@ -162,7 +170,7 @@ void AnimationWindow::_dispatch(const QString& name)
         _builtin_step();
         return;
     }
-    if ((name.endsWith(QLatin1String(".gif")) || name.endsWith(QLatin1String(".GIF"))) && QFileInfo(name).isFile()) {
+    if (is_gif_file(name)) {
         _anim_gif(name);
         return;
     }
@@ -203,63 +211,43 @@ void AnimationWindow::_anim_gif(const QString& path)
                       H / 2 - 30, 12, app->color(QStringLiteral("text_dim")));
         return;
     }
-    // The first frame shows at once, under the caption; the others are read while it plays.
-    _loader = std::make_unique<GifLoader>(path, QSize(W, H));
-    if (!_loader->error().isEmpty()) {
-        _gif_error(_loader->error());
-        return;
-    }
-    _gif_idx = 0;
-    canvas->images().insert(GIF_TAG, _loader->timeline().kept().front().frame);
-    canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
-    canvas->update();
-    if (_still)
-        return;
-    _loader->on_progress = [this] {
-        if (_gif_waiting)
+    // The caption is on screen at once; the frames follow as they are read, scaled to the size
+    // the overlay has now. Nothing the file holds past the overlay's life could show.
+    if (!_loader)
+        _loader = std::make_unique<GifLoader>(path, QSize(), GIF_HELD_BYTES, AUTO_CLOSE_MS);
+    _loader->on_change = [this] {
+        if (!_loader->error().isEmpty())
+            _gif_error(_loader->error());
+        else if (_gif_waiting)
             _gif_step();
     };
-    _loader->on_error = [this] { _gif_error(_loader->error()); };
-    _gif_clock.start();
-    // Nothing the file holds past the overlay's life could show.
-    _loader->read_on(_gif_position() + AUTO_CLOSE_MS);
-    _gif_step();
+    _gif_waiting = true;
+    _loader->set_overlay(QSize(W, H));
+    // A report that came while the overlay was laid out found no one to take it.
+    if (!_loader->error().isEmpty())
+        _gif_error(_loader->error());
 }
 
-std::int64_t AnimationWindow::_gif_position() const
+void AnimationWindow::_drop_loader()
 {
-    // The first step moves straight on to the second frame: playback stands one first frame
-    // ahead of the clock.
-    return (_gif_clock.isValid() ? _gif_clock.elapsed() : 0) + (_loader ? _loader->first_duration() : 0);
+    if (!_loader)
+        return;
+    _loader->stop();
+    // It may be the one reporting right now: it goes once that report is over.
+    QTimer::singleShot(0, this, [gone = std::shared_ptr<GifLoader>(_loader.release())] {});
 }
 
-QList<QImage> AnimationWindow::gif_frames() const
+QImage AnimationWindow::gif_image() const
 {
-    QList<QImage> out;
-    if (_loader)
-        for (const auto& slot : _loader->timeline().kept())
-            out << slot.frame;
-    return out;
-}
-
-QList<int> AnimationWindow::gif_durations() const
-{
-    QList<int> out;
-    if (_loader)
-        for (const auto& slot : _loader->timeline().kept())
-            out << slot.duration_ms;
-    return out;
-}
-
-bool AnimationWindow::gif_complete() const
-{
-    return _loader && (_loader->timeline().complete() || !_loader->error().isEmpty());
+    return _gif_shown ? canvas->images().value(GIF_TAG) : QImage();
 }
 
 void AnimationWindow::_gif_error(const QString& error)
 {
     // Frames read before the damage are not shown.
     _gif_waiting = false;
+    _gif_shown = false;
+    _drop_loader();
     canvas->list().remove_tag(GIF_TAG);
     canvas->images().remove(GIF_TAG);
     _show_message(fill(_("Erreur GIF :\n{error}"), {{QStringLiteral("error"), error}}), H / 2, 11,
@@ -268,21 +256,40 @@ void AnimationWindow::_gif_error(const QString& error)
 
 void AnimationWindow::_gif_step()
 {
-    _gif_waiting = false;
-    if (!_running || !_loader || _loader->timeline().kept().empty())
+    if (!_running || !_loader)
         return;
-    const GifLoader::Timeline& timeline = _loader->timeline();
-    const std::int64_t position = _gif_position();
-    const int shown = int(timeline.at(position));
-    // Thinning out a long file renumbers the frames kept: the image is put back every time.
-    _gif_idx = shown;
-    canvas->images().insert(GIF_TAG, timeline.kept()[std::size_t(shown)].frame);
-    canvas->update();
-    const std::int64_t wait = timeline.until_next(position);
-    if (wait < 0)
+    if (!_loader->ready()) {
         _gif_waiting = true;
-    else
-        _schedule(int(wait), [this] { _gif_step(); });
+        return;
+    }
+    const bool late = _gif_waiting;
+    _gif_waiting = false;
+    const GifLoader::Frame frame = _loader->take();
+    _gif_idx = int(frame.index);
+    canvas->images().insert(GIF_TAG, frame.frame);
+    const bool first = !_gif_shown;
+    if (first) {
+        canvas->list().image({double(W / 2), double(H / 2 + 20)}, GIF_TAG).tags = {GIF_TAG};
+        _gif_shown = true;
+    }
+    canvas->update();
+    emit gif_frame_shown(_gif_idx, frame.duration_ms);
+    if (first) {
+        if (_still) {
+            _drop_loader();
+            return;
+        }
+        // The first step follows at once: on its first round the file's first frame only
+        // stands until the second is read.
+        _gif_clock.start();
+        _gif_step();
+        return;
+    }
+    // Frames keep to the file's time even when the timer fires a little late; a frame that
+    // was read late gets its whole duration from the moment it shows.
+    const std::int64_t now = _gif_clock.elapsed();
+    _gif_due = (late ? now : _gif_due) + frame.duration_ms;
+    _schedule(int(std::max<std::int64_t>(0, _gif_due - now)), [this] { _gif_step(); });
 }
 
 void launch_animation(QWidget* parent, AppContext* app, const QString& anim_name,

@@ -50,14 +50,18 @@ public:
     // The caption drawn at the start, and the animation playing (none for a GIF).
     QString caption() const { return _caption; }
     const BuiltinAnimation* animation() const { return _animation.get(); }
-    // The GIF frames kept so far, in file order, with how long each shows.
-    QList<QImage> gif_frames() const;
-    QList<int> gif_durations() const;
-    // Every frame that can show has been read.
-    bool gif_complete() const;
+    // The GIF frame on show (none before the first is read), and its index in the file.
+    QImage gif_image() const;
     int gif_index() const { return _gif_idx; }
+    // The GIF's reader while it plays (none for a built-in animation, after an error, or once a
+    // still picture is shown).
+    const GifLoader* gif_loader() const { return _loader.get(); }
 
     void _close();
+
+signals:
+    // A GIF frame was put on the canvas, to stay for `duration_ms` (its own duration).
+    void gif_frame_shown(int index, int duration_ms);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,8 +73,8 @@ private:
     void _builtin_step();
     void _anim_gif(const QString& path);
     void _gif_error(const QString& error);
-    std::int64_t _gif_position() const;
     void _gif_step();
+    void _drop_loader();
     void _show_message(const QString& text, int y, int size, const QColor& colour);
 
     bool _running = true;
@@ -80,8 +84,10 @@ private:
     Random& _rng;
     std::unique_ptr<BuiltinAnimation> _animation;
     std::unique_ptr<GifLoader> _loader;  // the GIF's frames, as far as they are read
-    QElapsedTimer _gif_clock;             // since the first frame showed
+    QElapsedTimer _gif_clock;             // since the GIF's playback began
+    std::int64_t _gif_due = 0;            // when the frame on show ends, on that clock
     int _gif_idx = 0;
+    bool _gif_shown = false;   // a frame is on the canvas
     bool _gif_waiting = false;  // the next frame is due but not read yet
 };
 

@@ -1,9 +1,19 @@
 #include "ui/animations/gif_loader.h"
 
 #include "core/animations/animation_catalogue.h"
-#include "ui/common/logo_image.h"
+#include "ui/animations/lanczos_scaler.h"
 
-#include <exception>
+#include <QFile>
+#include <QImageReader>
+#include <QIODevice>
+
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace clavora {
 
@@ -12,159 +22,312 @@ namespace {
 // What a frame without a duration of its own lasts.
 constexpr int DEFAULT_FRAME_MS = 80;
 
+// The GIF file as the image reader sees it, which stops giving bytes once the reading is
+// cancelled: the decoder then gives up within one of its small reads instead of finishing a
+// large frame while the overlay waits to close.
+class CancellableFile : public QIODevice {
+public:
+    CancellableFile(const QString& path, const std::atomic<bool>& cancel) : _file(path), _cancel(cancel) {}
+
+    bool open_file()
+    {
+        return _file.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    QString file_error() const { return _file.errorString(); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return _file.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && _file.seek(pos); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override { return _cancel ? -1 : _file.read(data, max); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile _file;
+    const std::atomic<bool>& _cancel;
+};
+
+// Once the first frame is out, the reading yields to the window's own thread when the processor
+// is short: a late frame stays on screen a little longer, a late paint would freeze the window.
+void yield_to_the_window()
+{
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+#endif
+}
+
 } // namespace
+
+// Frames at display size all have one size: their buffers are used again, rather than given
+// back and asked for anew at each frame, which costs a page fault every 4 KB of a new one and
+// leaves the freed ones scattered over the heap (the process then holds more than it uses).
+class FrameBuffers : public std::enable_shared_from_this<FrameBuffers> {
+public:
+    ~FrameBuffers()
+    {
+        for (uchar* data : _spare)
+            std::free(data);
+    }
+
+    QImage make(QSize size)
+    {
+        const qsizetype bytes_per_line = qsizetype(size.width()) * 4;
+        const qsizetype bytes = bytes_per_line * size.height();
+        uchar* data = nullptr;
+        {
+            const std::lock_guard lock(_mutex);
+            if (bytes != _bytes) {
+                for (uchar* spare : _spare)
+                    std::free(spare);
+                _spare.clear();
+                _bytes = bytes;
+            }
+            if (!_spare.empty()) {
+                data = _spare.back();
+                _spare.pop_back();
+            }
+        }
+        if (!data)
+            data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+        if (!data)
+            return {};
+        auto* back = new Returned{shared_from_this(), data, bytes};
+        return QImage(data, size.width(), size.height(), bytes_per_line, QImage::Format_ARGB32_Premultiplied,
+                      &FrameBuffers::_release, back);
+    }
+
+private:
+    // Spare buffers kept: frames are let go of one at a time, as the next one shows.
+    static constexpr std::size_t MAX_SPARE = 2;
+
+    struct Returned {
+        std::shared_ptr<FrameBuffers> pool;  // outlives the loader while a frame is on show
+        uchar* data;
+        qsizetype bytes;
+    };
+
+    static void _release(void* info)
+    {
+        auto* returned = static_cast<Returned*>(info);
+        returned->pool->_give_back(returned->data, returned->bytes);
+        delete returned;
+    }
+
+    void _give_back(uchar* data, qsizetype bytes)
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            if (bytes == _bytes && _spare.size() < MAX_SPARE) {
+                _spare.push_back(data);
+                return;
+            }
+        }
+        std::free(data);
+    }
+
+    std::mutex _mutex;
+    std::vector<uchar*> _spare;
+    qsizetype _bytes = 0;
+};
 
 bool gif_supported()
 {
     return QImageReader::supportedImageFormats().contains("gif");
 }
 
-GifLoader::GifLoader(const QString& path, QSize overlay) : _reader(path, "gif"), _overlay(overlay)
+GifLoader::GifLoader(const QString& path, QSize overlay, std::int64_t budget, std::int64_t horizon_ms)
+    : _path(path), _buffers(std::make_shared<FrameBuffers>()), _timeline(budget, horizon_ms), _overlay(overlay)
 {
-    QImage frame;
-    int duration = 0;
-    QString error;
-    if (!_read_frame(_reader, frame, duration, error)) {
-        _fail(error);
-        return;
-    }
-    QImage first = _scaled(frame, _overlay, error);
-    if (!error.isEmpty()) {
-        _fail(error);
-        return;
-    }
-    _timeline = Timeline(gif_frame_budget(first.sizeInBytes()));
-    _timeline.keep(std::move(first), duration);
-    _first_duration = duration;
+    _thread = std::thread([this] { _work(); });
 }
 
 GifLoader::~GifLoader()
 {
     stop();
-    {
-        const std::lock_guard lock(_mutex);
-        _quit = true;
-    }
-    _wake.notify_one();
     if (_thread.joinable())
         _thread.join();
 }
 
-void GifLoader::read_on(std::int64_t horizon_ms)
+void GifLoader::set_overlay(QSize overlay)
 {
-    if (!_error.isEmpty() || _timeline.kept().empty())
-        return;
-    _timeline.set_horizon(horizon_ms);
-    if (!_timeline.complete())
-        _request_next();
+    {
+        const std::lock_guard lock(_mutex);
+        _overlay = overlay;
+    }
+    _wake.notify_one();
+}
+
+bool GifLoader::ready() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.ready();
+}
+
+GifLoader::Frame GifLoader::take()
+{
+    Frame frame;
+    {
+        const std::lock_guard lock(_mutex);
+        frame = _timeline.take();
+    }
+    _wake.notify_one();
+    return frame;
+}
+
+QString GifLoader::error() const
+{
+    const std::lock_guard lock(_mutex);
+    return _error;
+}
+
+bool GifLoader::done() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.done();
+}
+
+bool GifLoader::whole() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.whole();
+}
+
+int GifLoader::passes() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.passes();
+}
+
+std::int64_t GifLoader::held_bytes() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.held();
+}
+
+std::int64_t GifLoader::read_ms() const
+{
+    const std::lock_guard lock(_mutex);
+    return _timeline.read_ms();
 }
 
 void GifLoader::stop()
 {
-    _stopped = true;
-    on_progress = nullptr;
-    on_error = nullptr;
+    on_change = nullptr;
+    {
+        const std::lock_guard lock(_mutex);
+        _cancel = true;
+        _timeline.stop();
+    }
+    _wake.notify_one();
 }
 
-bool GifLoader::_read_frame(QImageReader& reader, QImage& frame, int& duration, QString& error)
+void GifLoader::_post()
 {
-    // Asking for the number of frames would read the whole file first: a long one is read as a
-    // stream instead, and ends where no further frame can be read.
-    if (!reader.read(&frame)) {
-        error = reader.errorString();
-        if (error.isEmpty())
-            error = QStringLiteral("?");
-        return false;
-    }
-    const int delay = reader.nextImageDelay();
-    duration = delay > 0 ? delay : DEFAULT_FRAME_MS;
-    return true;
-}
-
-QImage GifLoader::_scaled(const QImage& frame, QSize overlay, QString& error)
-{
-    try {
-        const QImage rgba = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const auto [w, h] = gif_display_size(rgba.width(), rgba.height(), overlay.width(), overlay.height());
-        return QSize(w, h) == rgba.size() ? rgba : scale_lanczos(rgba, QSize(w, h));
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-        return {};
-    }
+    // Delivered on the loader's thread, unless the loader is gone by then (with its receiver).
+    QMetaObject::invokeMethod(
+        &_receiver,
+        [this] {
+            // A copy: the report may stop the loader, which lets go of `on_change`.
+            if (const std::function<void()> report = on_change)
+                report();
+        },
+        Qt::QueuedConnection);
 }
 
 void GifLoader::_fail(const QString& error)
 {
-    _error = error.isEmpty() ? QStringLiteral("?") : error;
-    _timeline = Timeline(MAX_GIF_FRAMES);
-    if (on_error)
-        on_error();
-}
-
-void GifLoader::_request_next()
-{
-    if (_in_flight || _stopped || _timeline.complete() || !_error.isEmpty())
-        return;
-    // Whether the frame is kept is decided here, where the time line lives; the thread only
-    // reads and scales.
-    const bool want = _timeline.wants();
-    _in_flight = true;
     {
         const std::lock_guard lock(_mutex);
-        _asked = true;
-        _want = want;
+        _error = error.isEmpty() ? QStringLiteral("?") : error;
+        _timeline.stop();
     }
-    if (!_thread.joinable())
-        _thread = std::thread([this] { _work(); });
-    else
-        _wake.notify_one();
+    _post();
+}
+
+bool GifLoader::_wait_for_room()
+{
+    std::unique_lock lock(_mutex);
+    _wake.wait(lock, [this] { return _cancel || _timeline.done() || _timeline.has_room(); });
+    return !_cancel && !_timeline.done();
+}
+
+QSize GifLoader::_wait_for_overlay()
+{
+    std::unique_lock lock(_mutex);
+    _wake.wait(lock, [this] { return _cancel || !_overlay.isEmpty(); });
+    return _cancel ? QSize() : _overlay;
 }
 
 void GifLoader::_work()
 {
-    for (;;) {
-        bool want = false;
-        {
-            std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _asked || _quit; });
-            if (_quit)
+    CancellableFile file(_path, _cancel);
+    if (!file.open_file()) {
+        _fail(file.file_error());
+        return;
+    }
+    for (bool first_pass = true;; first_pass = false) {
+        if (!file.seek(0)) {
+            _fail(file.file_error());
+            return;
+        }
+        QImageReader reader(&file, "gif");
+        for (int index = 0;; ++index) {
+            if (!_wait_for_room())
                 return;
-            _asked = false;
-            want = _want;
+            // Asking for the number of frames would read the whole file first: the file ends
+            // where no further frame can be read.
+            if (index > 0 && !reader.canRead())
+                break;
+            QImage decoded;
+            if (!reader.read(&decoded)) {
+                if (!_cancel)
+                    _fail(reader.errorString());
+                return;
+            }
+            const int delay = reader.nextImageDelay();
+            const QSize overlay = _wait_for_overlay();
+            if (overlay.isEmpty())
+                return;
+            const auto [w, h] = gif_display_size(decoded.width(), decoded.height(), overlay.width(), overlay.height());
+            QImage shown;
+            if (QSize(w, h) == decoded.size()) {
+                shown = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            } else {
+                shown = _buffers->make(QSize(w, h));
+                // The first frame is awaited with the caption alone on screen: both cores scale it.
+                if (!shown.isNull() && !lanczos_scale(decoded, shown, first_pass && index == 0 ? 2 : 1, &_cancel))
+                    shown = QImage();
+            }
+            // The reader draws the next frame over this one: let go of it, so that it does so in
+            // place instead of copying a full frame.
+            decoded = QImage();
+            if (_cancel)
+                return;
+            if (shown.isNull()) {
+                _fail(QStringLiteral("cannot scale a frame to %1 x %2").arg(w).arg(h));
+                return;
+            }
+            {
+                const std::lock_guard lock(_mutex);
+                const std::int64_t bytes = shown.sizeInBytes();
+                _timeline.add(std::move(shown), delay > 0 ? delay : DEFAULT_FRAME_MS, bytes);
+            }
+            _post();
+            if (first_pass && index == 0)
+                yield_to_the_window();
         }
-        Read read;
-        if (!_reader.canRead()) {
-            read.end = true;
-        } else if (_read_frame(_reader, read.frame, read.duration, read.error) && want) {
-            read.frame = _scaled(read.frame, _overlay, read.error);
-        } else if (read.error.isEmpty()) {
-            read.frame = QImage();  // passed: only its time counts
+        if (_cancel)
+            return;
+        bool again = false;
+        {
+            const std::lock_guard lock(_mutex);
+            again = _timeline.end_pass();
         }
-        // Delivered on the GUI thread, unless the loader is gone by then (with its receiver).
-        QMetaObject::invokeMethod(
-            &_receiver, [this, read = std::move(read)]() mutable { _take(std::move(read)); }, Qt::QueuedConnection);
+        _post();
+        if (!again)
+            return;
     }
-}
-
-void GifLoader::_take(Read read)
-{
-    _in_flight = false;
-    if (_timeline.complete() || !_error.isEmpty())
-        return;
-    if (!read.error.isEmpty()) {
-        _fail(read.error);
-        return;
-    }
-    if (read.end)
-        _timeline.finish();
-    else if (!read.frame.isNull())
-        _timeline.keep(std::move(read.frame), read.duration);
-    else
-        _timeline.pass(read.duration);
-    if (!_timeline.complete())
-        _request_next();
-    if (on_progress)
-        on_progress();
 }
 
 } // namespace clavora

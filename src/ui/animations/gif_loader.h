@@ -3,84 +3,87 @@
 #include "core/animations/gif_timeline.h"
 
 #include <QImage>
-#include <QImageReader>
+#include <QObject>
 #include <QSize>
 #include <QString>
-#include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace clavora {
 
-// Reads a GIF file for the reward overlay. The first frame is read and scaled at once, on the
-// caller's thread; the others are read and scaled on a thread of their own, one at a time, each
-// handed to the GUI thread when it is ready, so the window never waits on the reading (a full-HD
-// frame took longer than a frame of the screen). Frames are kept scaled to fit an overlay of
-// `overlay` size (reduced with Lanczos, never enlarged; 80 ms for a frame without a duration) and
-// within the limits of GifTimeline. The file is read as a stream: its frames are never counted
+class FrameBuffers;
+
+// Reads a GIF file for the reward overlay on a thread of its own, from the first frame on, so
+// the window never waits on decoding or scaling (a full-HD frame takes longer than a frame of
+// the screen). Frames come scaled to fit an overlay of `overlay` size (reduced with Lanczos,
+// never enlarged; 80 ms for a frame without a duration), in play order, within the memory
+// limits of GifTimeline: a small file is read once, a large one again at each loop, a few
+// frames ahead of the one on show. The file is read as a stream: its frames are never counted
 // beforehand.
 class GifLoader {
 public:
     using Timeline = GifTimeline<QImage>;
+    using Frame = Timeline::Slot;
 
-    // Opens the file and reads its first frame; `error()` tells when it could not.
-    GifLoader(const QString& path, QSize overlay);
+    // Starts reading at once; without an overlay size yet, frames wait for `set_overlay` to be
+    // scaled (the first one is decoded meanwhile).
+    explicit GifLoader(const QString& path, QSize overlay = QSize(), std::int64_t budget = GIF_HELD_BYTES,
+                       std::int64_t horizon_ms = INT64_MAX);
+    // Stops the reading; a frame being decoded or scaled is given up within a few rows.
     ~GifLoader();
     GifLoader(const GifLoader&) = delete;
     GifLoader& operator=(const GifLoader&) = delete;
 
-    // Not empty when reading or scaling failed; the frames are then dropped.
-    const QString& error() const { return _error; }
-    const Timeline& timeline() const { return _timeline; }
-    // The duration of the file's first frame, in ms.
-    int first_duration() const { return _first_duration; }
+    void set_overlay(QSize overlay);
 
-    // The time line grew, or the whole file has been read.
-    std::function<void()> on_progress;
-    // Reading failed past the first frame (see `error()`).
-    std::function<void()> on_error;
+    // Called on the thread that made the loader: a frame became ready, the reading ended, or it
+    // failed (see `error()`).
+    std::function<void()> on_change;
 
-    // Reads the rest of the file, up to `horizon_ms` on its time line.
-    void read_on(std::int64_t horizon_ms);
-    // Stops reading; nothing is reported afterwards.
+    // Whether the next frame can be taken, and that frame.
+    bool ready() const;
+    Frame take();
+    // Not empty when reading or scaling failed; nothing more comes then.
+    QString error() const;
+    // Reading has ended: the whole file is held, the horizon is reached, it failed or stopped.
+    bool done() const;
+    // The whole file is held and its loops replay from memory.
+    bool whole() const;
+    // Times the file was read to its end.
+    int passes() const;
+    // Bytes of scaled frames held (see GifTimeline::held).
+    std::int64_t held_bytes() const;
+    // Play time of the frames read so far, the file's first frame left out.
+    std::int64_t read_ms() const;
+
+    // Stops reading and reporting; frames already read may still be taken.
     void stop();
 
 private:
-    // What the reading thread makes of one frame of the file.
-    struct Read {
-        bool end = false;
-        QString error;
-        QImage frame;  // scaled, when it was wanted
-        int duration = 0;
-    };
-
-    void _request_next();
-    void _take(Read read);
     void _work();
-    static bool _read_frame(QImageReader& reader, QImage& frame, int& duration, QString& error);
-    static QImage _scaled(const QImage& frame, QSize overlay, QString& error);
+    void _post();
+    bool _wait_for_room();
+    QSize _wait_for_overlay();
     void _fail(const QString& error);
 
-    QImageReader _reader;  // the reading thread's once the first frame is read
-    QSize _overlay;
-    Timeline _timeline{MAX_GIF_FRAMES, 0};
-    QString _error;
-    int _first_duration = 0;
+    const QString _path;
+    std::shared_ptr<FrameBuffers> _buffers;
 
-    // The one request in flight, if any: whether its frame is to be kept (and so scaled).
-    QObject _receiver;  // results are delivered through it, and dropped with it
-    std::thread _thread;
-    std::mutex _mutex;
+    mutable std::mutex _mutex;  // guards what follows, shared with the reading thread
     std::condition_variable _wake;
-    bool _asked = false;
-    bool _want = false;
-    bool _quit = false;
-    bool _in_flight = false;
-    bool _stopped = false;
+    Timeline _timeline;
+    QSize _overlay;
+    QString _error;
+    std::atomic<bool> _cancel = false;
+
+    QObject _receiver;  // reports reach the loader's thread through it, and die with it
+    std::thread _thread;
 };
 
 // Whether this build can read GIF files at all.

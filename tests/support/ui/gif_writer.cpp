@@ -12,16 +12,17 @@ void put16(QByteArray& out, int v)
     out.append(char((v >> 8) & 0xff));
 }
 
-// LZW codes of 3 bits, a clear code after every two pixels so the code size never grows.
-QByteArray pixel_codes(int pixel_count, int colour_index)
+// LZW codes one bit wider than the colour indices, a clear code after every two pixels so the
+// code size never grows.
+QByteArray pixel_codes(int pixel_count, int colour_index, int min_code_size)
 {
-    const int clear = 4, end = 5;
+    const int clear = 1 << min_code_size, end = clear + 1, code_bits = min_code_size + 1;
     QByteArray bytes;
     unsigned buffer = 0;
     int bits = 0;
     auto put_code = [&](int code) {
         buffer |= unsigned(code) << bits;
-        bits += 3;
+        bits += code_bits;
         while (bits >= 8) {
             bytes.append(char(buffer & 0xff));
             buffer >>= 8;
@@ -46,15 +47,21 @@ QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
     QByteArray out("GIF89a");
     put16(out, width);
     put16(out, height);
-    out.append(char(0xf1));  // global colour table of 4 entries
-    out.append(char(0));
-    out.append(char(0));
     QList<QColor> palette;
     for (const GifFrame& f : frames)
-        if (!palette.contains(f.color) && palette.size() < 4)
+        if (!palette.contains(f.color))
             palette << f.color;
-    while (palette.size() < 4)
+    if (palette.size() > 256)
+        return {};
+    // The colour table holds 2^bits entries, at least 4 (the smallest code size LZW allows is 2).
+    int table_bits = 2;
+    while ((1 << table_bits) < palette.size())
+        ++table_bits;
+    while (palette.size() < (1 << table_bits))
         palette << Qt::black;
+    out.append(char(0xf0 | (table_bits - 1)));  // global colour table
+    out.append(char(0));
+    out.append(char(0));
     for (const QColor& c : palette) {
         out.append(char(c.red()));
         out.append(char(c.green()));
@@ -74,8 +81,8 @@ QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
         put16(out, area.width());
         put16(out, area.height());
         out.append(char(0));
-        out.append(char(2));  // minimum code size
-        const QByteArray data = pixel_codes(area.width() * area.height(), int(palette.indexOf(f.color)));
+        out.append(char(table_bits));  // minimum code size
+        const QByteArray data = pixel_codes(area.width() * area.height(), int(palette.indexOf(f.color)), table_bits);
         for (qsizetype at = 0; at < data.size(); at += 255) {
             const QByteArray block = data.mid(at, 255);
             out.append(char(block.size()));
@@ -90,9 +97,10 @@ QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
 bool write_gif(const QString& path, int width, int height, const QList<GifFrame>& frames)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QByteArray bytes = make_gif(width, height, frames);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
-    return file.write(make_gif(width, height, frames)) >= 0;
+    return file.write(bytes) == bytes.size();
 }
 
 } // namespace clavora::test

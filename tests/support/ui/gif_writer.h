@@ -17,7 +17,8 @@ struct GifFrame {
     QRect area = QRect();
 };
 
-// A valid animated GIF of solid frames, written without compression so it needs no encoder.
+// A valid animated GIF of solid frames, written without compression so it needs no encoder;
+// empty when the frames use more than 256 colours.
 QByteArray make_gif(int width, int height, const QList<GifFrame>& frames);
 
 // Writes it to a file; false when the file cannot be written.
