@@ -169,6 +169,9 @@ int play_overlay(int argc, char** argv, const QString& name)
             return false;
         }
     };
+    // The program prepares the captions after start-up, long before an exercise ends.
+    AnimationWindow::prepare_captions(app.current_font);
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     FirstPaint first;
     first.clock = &clock;

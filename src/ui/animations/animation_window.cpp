@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +34,8 @@ struct CaptionChoice {
 const CaptionChoice CAPTIONS[] = {
     {"🎉 ", N_("Bravo !")}, {"⭐ ", N_("Excellent !")}, {"🏆 ", N_("Félicitations !")}, {"👏 ", N_("Très bien !")},
 };
+
+constexpr int CAPTION_SIZE = 28;
 
 bool is_gif_file(const QString& name)
 {
@@ -75,7 +80,7 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
     _still = reduce_motion_on(app);
     const CaptionChoice& pick = CAPTIONS[_rng.index(std::size(CAPTIONS))];
     _caption = QString::fromUtf8(pick.icon) + _(QString::fromUtf8(pick.text));
-    canvas->list().text({double(W / 2), 50}, _caption, FontStyle{app->current_font, 28, true},
+    canvas->list().text({double(W / 2), 50}, _caption, FontStyle{app->current_font, CAPTION_SIZE, true},
                         to_color(app->color(QStringLiteral("accent2"))))
         .tags = {CAPTION_TAG};
 
@@ -92,6 +97,23 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
 
     _dispatch(anim_name);
     _schedule(AUTO_CLOSE_MS, [this] { _close(); });
+}
+
+void AnimationWindow::prepare_captions(const QString& font_family)
+{
+    const QFont font = to_qfont(FontStyle{font_family, CAPTION_SIZE, true});
+    const QFontMetrics fm(font);
+    for (const CaptionChoice& choice : CAPTIONS) {
+        const QString caption = QString::fromUtf8(choice.icon) + _(QString::fromUtf8(choice.text));
+        QImage picture(fm.size(0, caption).expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignTop, caption);
+    }
 }
 
 AnimationWindow::~AnimationWindow()

@@ -35,6 +35,11 @@ public:
     AnimationWindow(QWidget* parent, AppContext* app, const QString& anim_name, Random& rng);
     ~AnimationWindow() override;
 
+    // Draws the captions off screen once, in the interface family `font_family`: the fonts and
+    // the emoji at the caption's size are then ready when an overlay first shows (their first
+    // drawing otherwise delays the overlay's first picture by a few frames).
+    static void prepare_captions(const QString& font_family);
+
     AppContext* app;
     QString anim_name;
     bool running() const { return _running; }

@@ -271,6 +271,8 @@ void ClavoraApp::_make_preparer()
 {
     _preparer = new PagePreparer(&pages, main_area, PAGE_KEYS, main_area);
     _preparer->fill = [this](const QString& key, QWidget*) { _refresh_page(key); };
+    // Last, what the reward overlay draws first.
+    _preparer->on_done = [this] { AnimationWindow::prepare_captions(current_font); };
     _preparer->quietly = [this](const std::function<void()>& work) {
         QuietPrompts quiet;
         Prompts* const own = prompts;
