@@ -28,8 +28,7 @@ void PagePreparer::stop()
 
 bool PagePreparer::done() const
 {
-    return !_pending && std::all_of(_order.begin(), _order.end(),
-                       [this](const QString& key) { return !_pages->contains(key) || _pages->is_built(key); });
+    return _finished;
 }
 
 // One piece of work per turn of the event loop: build a page, fill it, draw it; then the next.
@@ -62,6 +61,7 @@ void PagePreparer::_prepare_next()
     if (next == _order.end()) {
         if (on_done)
             on_done();
+        _finished = true;
         return;
     }
     // Built now; a page the learner opens meanwhile is filled and drawn by its showing, which

@@ -30,8 +30,8 @@ public:
     // Prepares no further page.
     void stop();
     bool running() const { return _step.isActive(); }
-    // Every page of `order` has been built (by the preparer or by someone opening it), and the
-    // last one the preparer built has been filled and drawn.
+    // The preparation is over: every page of `order` has been built (by the preparer or by
+    // someone opening it), the last one the preparer built filled and drawn, and `on_done` told.
     bool done() const;
 
     // Puts into a newly built page what showing it would (its figures), before it is drawn.
@@ -39,7 +39,8 @@ public:
     // Runs one piece of the preparation; false when the piece tried to show the learner a message
     // or ask a question (which must not have reached the screen).
     std::function<bool(const std::function<void()>& work)> quietly;
-    // Told after each page the preparer built, and once when none is left.
+    // Told after each page the preparer built, and once when none is left (still within the
+    // preparation's last piece of work).
     std::function<void(const QString& key)> on_prepared;
     std::function<void()> on_done;
 
@@ -54,6 +55,7 @@ private:
     QTimer _step;
     std::optional<QString> _pending;  // built, not yet filled or drawn
     bool _filled = false;
+    bool _finished = false;
 };
 
 } // namespace clavora
