@@ -136,7 +136,10 @@ int main(int argc, char** argv)
     window.resize(1920, 1080);
     window.show_page(QStringLiteral("free"));
     run_loop_for(300);
-    auto* frame = window.findChild<PracticeFrame*>();
+    // The keys are measured once the program has prepared its other pages, as it does after start-up.
+    for (int waited = 0; !window.pages_prepared() && waited < 10000; waited += 20)
+        run_loop_for(20);
+    auto* frame = qobject_cast<PracticeFrame*>(window.pages.value(QStringLiteral("free")));
     if (!frame) {
         std::fprintf(report, "no practice page\n");
         return 1;
