@@ -292,13 +292,7 @@ bool process_state(pid_t pid, long& ticks, long& peak_kb)
 std::optional<Settled> run_until_settled(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                                          int quiet_ms = 600)
 {
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> args = clavora::bench::c_strings(argv), envp = clavora::bench::c_strings(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

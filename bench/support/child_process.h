@@ -16,6 +16,10 @@ namespace clavora::bench {
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& changes,
                                           const std::vector<std::string>& removed = {});
 
+// `strings` as the null-terminated array of C strings that exec and posix_spawn take; valid while
+// `strings` is.
+std::vector<char*> c_strings(const std::vector<std::string>& strings);
+
 // A program the benchmark starts and listens to: its standard output comes through a pipe, its
 // errors go nowhere (the platform's chatter would only clutter the figures).
 class ChildProcess {
