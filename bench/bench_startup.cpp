@@ -139,7 +139,7 @@ std::optional<Run> run_once(const std::string& self, const std::string& role,
     const Clock::time_point start = Clock::now();
     clavora::bench::ChildProcess child({self}, clavora::bench::environment_with(changes, {"APPDATA"}));
     std::optional<Clock::time_point> painted;
-    const std::string text = child.read(30000, [&](const std::string& so_far) {
+    const std::string text = child.read(10000, [&](const std::string& so_far) {
         if (so_far.find('\n') == std::string::npos)
             return false;
         painted = Clock::now();
@@ -174,12 +174,23 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
     QTemporaryDir kept_home;
     const QString home = fresh_home ? QString() : kept_home.path();
     std::vector<double> empty_s, app_s, empty_kb, app_kb;
+    // Now and then a window on a bare X server waits for an expose that never comes (even the
+    // empty one, more often on the server's first clients): such a start is tried again, and said.
+    int retried = 0;
+    const auto start = [&](const char* role) {
+        std::optional<Run> run;
+        for (int attempt = 0; attempt < 3 && !run; ++attempt) {
+            retried += attempt > 0;
+            run = run_once(self, role, platform, home);
+        }
+        return run;
+    };
     // One warm-up each, then the two programs alternate so that a busy machine slows both alike.
     for (int i = -1; i < runs; ++i) {
-        const std::optional<Run> empty = run_once(self, "empty", platform, home);
-        const std::optional<Run> app = run_once(self, "clavora", platform, home);
+        const std::optional<Run> empty = start("empty");
+        const std::optional<Run> app = start("clavora");
         if (!empty || !app) {
-            std::printf("%-10s %s did not paint its window\n", name, empty ? "Clavora" : "the empty window");
+            std::printf("%-10s %s did not paint its window in three tries\n", name, empty ? "Clavora" : "the empty window");
             return false;
         }
         if (i < 0)
@@ -194,6 +205,9 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
     std::printf("%-10s %-8s first paint: empty %6.1f ms, Clavora %6.1f ms, ratio %.2f | peak memory: empty %5.1f MiB, "
                 "Clavora %5.1f MiB, ratio %.2f  (%d runs, medians)\n",
                 name, fresh_home ? "1st" : "next", te, ta, ta / te, me, ma, ma / me, runs);
+    if (retried > 0)
+        std::printf("%-10s %-8s (%d start%s that did not paint tried again)\n", name, fresh_home ? "1st" : "next", retried,
+                    retried == 1 ? "" : "s");
     return true;
 }
 
