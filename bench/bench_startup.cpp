@@ -5,7 +5,8 @@
 // until the process has painted its first window; the child reports its peak memory
 // (ru_maxrss) at that moment. The two programs are this binary started again in one of two
 // roles, so both pay the same loading of the same libraries; the Clavora role does what the
-// program's main does: start_clavora, show, event loop.
+// program's main does: start_clavora, show, event loop. A third role, the empty window with one
+// line of text, shows what drawing any text at all costs.
 //
 // Usage: bench_startup [runs]   (default 9). Runs under the offscreen platform, and under
 // Xvfb as well when it is installed, each with a fresh home folder for every start ("1st") and
@@ -20,9 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -69,7 +72,7 @@ protected:
             && static_cast<QWidget*>(watched)->window() == window_) {
             seen_ = true;
             // Once the whole paint cycle is over and the picture is on its way to the screen.
-            QTimer::singleShot(0, qApp, [] {
+            QTimer::singleShot(0, qApp, [window = window_] {
                 rusage usage{};
                 getrusage(RUSAGE_SELF, &usage);
                 // For finding where the memory went: the mappings at that moment.
@@ -79,6 +82,9 @@ protected:
                     if (out.open(QIODevice::WriteOnly) && in.open(QIODevice::ReadOnly))
                         out.write(in.readAll());
                 }
+                // For looking at what was painted (after the figures: drawing it again costs).
+                if (const char* picture = std::getenv("CLAVORA_BENCH_PICTURE"))
+                    window->grab().save(QString::fromLocal8Bit(picture));
                 std::printf("PAINTED %ld\n", usage.ru_maxrss);
                 std::fflush(stdout);
                 std::_Exit(0);
@@ -92,11 +98,21 @@ private:
     bool seen_ = false;
 };
 
-int run_empty_window(int argc, char** argv, bool stay)
+// `with_text`: the window shows one line of text in the toolkit's default font, the least a
+// program that says anything pays for fonts (the empty window never loads one).
+int run_empty_window(int argc, char** argv, bool stay, bool with_text)
 {
     QApplication qt(argc, argv);
     QWidget window;
+    if (with_text) {
+        auto* line = new QLabel(QStringLiteral("Bienvenue dans Clavora"), &window);
+        line->move(20, 20);
+    }
     window.setWindowTitle(QStringLiteral("Empty"));
+    // Placed as Clavora places its window: a server without a window manager ignores
+    // "maximised", and a smaller window would have a smaller picture to paint and keep.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.setWindowState(Qt::WindowMaximized);
     FirstPaint watch(&window, stay);
     window.show();
@@ -173,7 +189,7 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
 {
     QTemporaryDir kept_home;
     const QString home = fresh_home ? QString() : kept_home.path();
-    std::vector<double> empty_s, app_s, empty_kb, app_kb;
+    std::vector<double> empty_s, app_s, empty_kb, app_kb, text_s, text_kb;
     // Now and then a window on a bare X server waits for an expose that never comes (even the
     // empty one, more often on the server's first clients): such a start is tried again, and said.
     int retried = 0;
@@ -188,13 +204,17 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
     // One warm-up each, then the two programs alternate so that a busy machine slows both alike.
     for (int i = -1; i < runs; ++i) {
         const std::optional<Run> empty = start("empty");
+        const std::optional<Run> text = start("text");
         const std::optional<Run> app = start("clavora");
-        if (!empty || !app) {
-            std::printf("%-10s %s did not paint its window in three tries\n", name, empty ? "Clavora" : "the empty window");
+        if (!empty || !text || !app) {
+            std::printf("%-10s %s did not paint its window in three tries\n", name,
+                        !empty ? "the empty window" : !text ? "the window with a line of text" : "Clavora");
             return false;
         }
         if (i < 0)
             continue;
+        text_s.push_back(text->seconds);
+        text_kb.push_back(double(text->maxrss_kb));
         empty_s.push_back(empty->seconds);
         app_s.push_back(app->seconds);
         empty_kb.push_back(double(empty->maxrss_kb));
@@ -205,6 +225,9 @@ bool measure(const std::string& self, const char* name, const std::vector<std::p
     std::printf("%-10s %-8s first paint: empty %6.1f ms, Clavora %6.1f ms, ratio %.2f | peak memory: empty %5.1f MiB, "
                 "Clavora %5.1f MiB, ratio %.2f  (%d runs, medians)\n",
                 name, fresh_home ? "1st" : "next", te, ta, ta / te, me, ma, ma / me, runs);
+    const double tt = median(text_s) * 1000, mt = median(text_kb) / 1024;
+    std::printf("%-10s %-8s   a window with one line of text: %6.1f ms, ratio %.2f | %5.1f MiB, ratio %.2f\n", name,
+                fresh_home ? "1st" : "next", tt, tt / te, mt, mt / me);
     if (retried > 0)
         std::printf("%-10s %-8s (%d start%s that did not paint tried again)\n", name, fresh_home ? "1st" : "next", retried,
                     retried == 1 ? "" : "s");
@@ -409,7 +432,9 @@ int main(int argc, char** argv)
         unsetenv(ROLE);
         // The "-stay" roles keep running after the first paint, as the other tutors do.
         const bool stay = std::strstr(role, "-stay") != nullptr;
-        return std::strncmp(role, "empty", 5) == 0 ? run_empty_window(argc, argv, stay) : run_clavora(argc, argv, stay);
+        if (std::strncmp(role, "clavora", 7) == 0)
+            return run_clavora(argc, argv, stay);
+        return run_empty_window(argc, argv, stay, std::strncmp(role, "text", 4) == 0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     QCoreApplication qt(argc, argv);  // for QTemporaryDir and QStandardPaths

@@ -1,5 +1,7 @@
 #include "ui/common/flat_button.h"
 
+#include "ui/common/emoji_label.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -93,7 +95,7 @@ FlatButton::FlatButton(QWidget* parent, const FlatButtonOptions& options)
     setAutoFillBackground(true);
     setCursor(options.cursor);
 
-    label = new QLabel(options.text, this);
+    label = new EmojiLabel(options.text, this);
     label->setAutoFillBackground(true);
     label->setAlignment(options.anchor);
     label->setContentsMargins(options.padx, options.pady, options.padx, options.pady);

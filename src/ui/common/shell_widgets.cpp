@@ -1,5 +1,7 @@
 #include "ui/common/shell_widgets.h"
 
+#include "ui/common/emoji_label.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +29,7 @@ void paint_background(QWidget* widget, const QColor& color)
 QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
                    const QColor& bg)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new EmojiLabel(text, parent);
     label->setFont(font);
     paint_background(label, bg);
     QPalette pal = label->palette();

@@ -23,11 +23,15 @@ QString key_of(const QString& text, const QFont& font)
     return font.key() + QChar(0x1f) + text;
 }
 
-} // namespace
+struct Extent {
+    QSize size;
+    int baseline = 0;  // from the top of the picture
+    qreal advance = 0;
+};
 
-QSize text_extent(const QString& text, const QFont& font)
+const Extent& extent_of(const QString& text, const QFont& font)
 {
-    static QHash<QString, QSize> extents;
+    static QHash<QString, Extent> extents;
     const QString key = key_of(text, font);
     if (const auto found = extents.constFind(key); found != extents.cend())
         return *found;
@@ -41,9 +45,28 @@ QSize text_extent(const QString& text, const QFont& font)
     line.setLineWidth(1e6);
     layout.endLayout();
     const QFontMetrics fm(font);
-    const QSize extent(int(std::ceil(line.horizontalAdvance())), std::max(fm.height(), int(std::ceil(line.height()))));
-    extents.insert(key, extent);
-    return extent;
+    const int height = std::max(fm.height(), int(std::ceil(line.height())));
+    // The picture draws the line centred in its height, as a label does.
+    const int baseline = int(std::lround((height - line.height()) / 2 + line.ascent()));
+    return *extents.insert(
+        key, Extent{QSize(int(std::ceil(line.horizontalAdvance())), height), baseline, line.horizontalAdvance()});
+}
+
+} // namespace
+
+QSize text_extent(const QString& text, const QFont& font)
+{
+    return extent_of(text, font).size;
+}
+
+int text_baseline(const QString& text, const QFont& font)
+{
+    return extent_of(text, font).baseline;
+}
+
+qreal text_advance(const QString& text, const QFont& font)
+{
+    return extent_of(text, font).advance;
 }
 
 QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr)

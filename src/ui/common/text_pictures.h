@@ -15,6 +15,13 @@ namespace clavora {
 // Advance width and line height of `text` in `font`, measured once per font.
 QSize text_extent(const QString& text, const QFont& font);
 
+// Where the baseline of `text` lies in its picture, from the top: what lines a picture up with
+// text drawn beside it.
+int text_baseline(const QString& text, const QFont& font);
+
+// How far text drawn after `text` starts: its advance, which `text_extent` rounds up.
+qreal text_advance(const QString& text, const QFont& font);
+
 // `text` drawn in `font` and `color` on a transparent picture of `text_extent` (in device
 // independent pixels) at the device pixel ratio `dpr`; one picture per text, font, colour and
 // ratio, kept in the application's pixmap cache.
