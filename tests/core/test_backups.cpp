@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(list_backups(home.dir).first().path, again.path);
     }
 
+    // Only names of the program's own making are backups; whatever else lies in the folder
+    // (the learner's own copies, a half-written name) is neither listed nor pruned.
+    void only_the_programs_own_names_are_backups()
+    {
+        Home home;
+        const QString dir = backups_dir(home.dir);
+        QVERIFY(QDir().mkpath(dir));
+        const QStringList ours{QStringLiteral("progress-20260301-090005.db"), QStringLiteral("progress-20260301-090005-2.db"),
+                               QStringLiteral("progress-20260301-090005-12.db"), QStringLiteral("progress-20251231-235959.db")};
+        const QStringList others{QStringLiteral("progress-20260301-0900.db"),      QStringLiteral("progress-20260301-090005.db.tmp"),
+                                 QStringLiteral("progress-20260301-090005-.db"),   QStringLiteral("progress-20260301-090005-x.db"),
+                                 QStringLiteral("Progress-20260301-090005.db"),    QStringLiteral("progress-2026030a-090005.db"),
+                                 QStringLiteral("progress-20261301-090005.db"),    QStringLiteral("progress-20260301_090005.db"),
+                                 QStringLiteral("progress-20260301-0900051.db"),   QStringLiteral("progress-.db"),
+                                 QStringLiteral("xprogress-20260301-090005.db"),   QStringLiteral("progress-20260301-090005-2-3.db")};
+        for (const QString& name : ours + others)
+            QVERIFY(write_file(dir + QLatin1Char('/') + name, "x"));
+        QStringList listed;
+        for (const BackupEntry& entry : list_backups(home.dir))
+            listed << entry.file_name;
+        // Newest first; within a second, the later copy first.
+        QCOMPARE(listed, (QStringList{QStringLiteral("progress-20260301-090005-12.db"), QStringLiteral("progress-20260301-090005-2.db"),
+                                      QStringLiteral("progress-20260301-090005.db"), QStringLiteral("progress-20251231-235959.db")}));
+    }
+
     // The copy is what was committed when it was made, even while another connection is halfway
     // through a write.
     void a_backup_copies_the_committed_state_while_a_write_is_open()

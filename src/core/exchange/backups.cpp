@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -24,10 +23,36 @@ namespace {
 // 50 ms for it before giving up.
 constexpr int BUSY_RETRIES = 40;
 
-const QRegularExpression& backup_name_pattern()
+struct BackupName {
+    QStringView stamp;  // yyyyMMdd-HHmmss
+    int counter = 0;    // the second backup of the same second is "-2", and so on
+};
+
+bool all_digits(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^progress-(\d{8}-\d{6})(?:-(\d+))?\.db$)"));
-    return pattern;
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// "progress-yyyyMMdd-HHmmss.db" or "progress-yyyyMMdd-HHmmss-N.db"; nothing else is ours. Read by
+// hand: a regular expression here cost the start of the program a JIT compiler's memory.
+std::optional<BackupName> parse_backup_name(QStringView name)
+{
+    const QLatin1StringView prefix("progress-"), suffix(".db");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return std::nullopt;
+    const QStringView middle = name.sliced(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (middle.size() < 15 || !all_digits(middle.first(8)) || middle[8] != QLatin1Char('-')
+        || !all_digits(middle.sliced(9, 6)))
+        return std::nullopt;
+    BackupName parsed{middle.first(15)};
+    const QStringView rest = middle.sliced(15);
+    if (rest.isEmpty())
+        return parsed;
+    if (rest[0] != QLatin1Char('-') || !all_digits(rest.sliced(1)))
+        return std::nullopt;
+    parsed.counter = rest.sliced(1).toInt();
+    return parsed;
 }
 
 QString native(const QString& path)
@@ -137,13 +162,14 @@ QList<BackupEntry> list_backups(const QString& data_dir)
     QList<Found> found;
     const QDir dir(backups_dir(data_dir));
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        const auto match = backup_name_pattern().match(info.fileName());
-        if (!match.hasMatch())
+        const QString name = info.fileName();
+        const std::optional<BackupName> parsed = parse_backup_name(name);
+        if (!parsed)
             continue;
-        const QDateTime made = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        const QDateTime made = QDateTime::fromString(parsed->stamp.toString(), QStringLiteral("yyyyMMdd-HHmmss"));
         if (!made.isValid())
             continue;
-        found.append({{info.filePath(), info.fileName(), made, info.size()}, match.captured(2).toInt()});
+        found.append({{info.filePath(), name, made, info.size()}, parsed->counter});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.entry.made != b.entry.made ? a.entry.made > b.entry.made : a.counter > b.counter;
@@ -250,7 +276,7 @@ void prune_backups(const QString& data_dir, int keep)
         const QString name = info.fileName();
         if (!name.startsWith(QLatin1String("keystats-")) || kept_keys.contains(name))
             continue;
-        if (backup_name_pattern().match(QStringLiteral("progress-") + name.mid(int(std::strlen("keystats-")))).hasMatch())
+        if (parse_backup_name(QString(QStringLiteral("progress-") + name.mid(int(std::strlen("keystats-"))))))
             QFile::remove(info.filePath());
     }
 }
