@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -130,6 +131,27 @@ private slots:
 
     // The whole program: once the pages are prepared, home is still on display with the focus
     // where it was, and every page shows what it shows when it is built on the click.
+    // A learner who quits from the profile chooser at start-up ends the program: nothing is
+    // prepared for a window on its way out.
+    void nothing_is_prepared_after_a_quit_from_the_start_up_chooser()
+    {
+        TempHome home;
+        FakePrompts prompts;
+        FakeClock clock;
+        QPointer<ClavoraApp> app = new ClavoraApp(&prompts, &clock);
+        app->db->create_user(QStringLiteral("Nina"));
+        app->prepare_pages_ahead(true);
+        app->show();
+        bool preparer_left = true;
+        prompts.while_profile_chosen = [&](AppContext* context) {
+            context->destroy_window();
+            preparer_left = app && app->findChild<PagePreparer*>() != nullptr;
+        };
+        QTRY_VERIFY(prompts.kinds().contains(QStringLiteral("profile")));
+        QVERIFY(!preparer_left);
+        QTRY_VERIFY(!app);
+    }
+
     void prepared_pages_look_as_pages_built_on_the_click()
     {
         ShownProgram program(QSize(1024, 600));

@@ -378,6 +378,8 @@ void ClavoraApp::closeEvent(QCloseEvent* event)
 
 void ClavoraApp::destroy_window()
 {
+    // Nothing more is prepared for a window on its way out (a quit from the start-up chooser).
+    prepare_pages_ahead(false);
     hide();
     deleteLater();
 }

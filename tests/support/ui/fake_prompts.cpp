@@ -68,10 +68,12 @@ std::optional<QColor> FakePrompts::choose_color(QWidget*, const QColor& initial,
     return color_answers.dequeue();
 }
 
-std::optional<ProfileChoice> FakePrompts::choose_profile(QWidget*, AppContext*, bool allow_cancel)
+std::optional<ProfileChoice> FakePrompts::choose_profile(QWidget*, AppContext* app, bool allow_cancel)
 {
     shown.append({QStringLiteral("profile"), QString(), QString()});
     profile_allow_cancel.append(allow_cancel);
+    if (while_profile_chosen)
+        while_profile_chosen(app);
     return profile_answers.isEmpty() ? std::nullopt : profile_answers.dequeue();
 }
 

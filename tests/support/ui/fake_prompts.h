@@ -34,6 +34,8 @@ public:
     QQueue<QColor> color_answers;
     QQueue<std::optional<ProfileChoice>> profile_answers;
     QList<bool> profile_allow_cancel;  // allow_cancel of each chooser opened
+    // Runs while a profile chooser is open, before it is answered (say, a quit from it).
+    std::function<void(AppContext*)> while_profile_chosen;
     QStringList save_filters;          // the filter text of each save chooser opened
 
     void message(QWidget*, Icon icon, const QString& title, const QString& text) override;
