@@ -1,7 +1,8 @@
 // Reading a learner's GIF for the reward overlay, on files of growing length with full-HD
 // frames: how soon the first frame is ready (it must not grow with the file), the longest the
 // window waits on one step of the reading (about one frame), and what the frames held weigh
-// (bounded, whatever the length); the Lanczos scaling of one full-HD frame on its own.
+// (bounded, whatever the length); the decoding and the Lanczos scaling of one full-HD frame on
+// their own.
 //
 // `bench_gif --benchmark_filter=overlay` plays the whole overlay instead, in a process of its
 // own for each animation (peak memory is a process's figure): every built-in animation, then a
@@ -12,6 +13,7 @@
 #include "gif_writer.h"
 #include "test_app.h"
 #include "core/animations/animation_catalogue.h"
+#include "core/animations/gif_decoder.h"
 #include "core/animations/builtin_animations.h"
 #include "ui/common/display_list_painter.h"
 #include "ui/animations/animation_window.h"
@@ -22,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -131,6 +135,47 @@ void BM_gif_scale_frame_pixman(benchmark::State& state)
         benchmark::DoNotOptimize(scale_lanczos(frame, QSize(w, h)).constBits());
 }
 BENCHMARK(BM_gif_scale_frame_pixman)->Unit(benchmark::kMillisecond);
+
+// Reading one full-HD frame of 256 colours (smooth bands and noise, as a photograph gives an
+// encoder): our decoder (0) and the toolkit's reader it replaced (1).
+void BM_gif_decode_frame(benchmark::State& state)
+{
+    QList<QColor> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << QColor(i, (i * 7) & 255, 255 - i);
+    QByteArray indices(1920 * 1080, 0);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x)
+            indices[y * 1920 + x] = char(((x / 9 + y / 5) + ((x * y) % 7 == 0 ? 3 : 0)) & 255);
+    // 2: our decoder on the overlay benchmark's file, written without compression (a clear code
+    // every two pixels): the most codes a frame can take.
+    QList<test::GifFrame> specs{{Qt::blue, 4}};
+    for (int i = 1; i < 150; ++i)
+        specs << test::GifFrame{QColor::fromHsv((i * 7) % 360, 200, 230), 4, QRect((i * 97) % 1700, (i * 61) % 900, 220, 180)};
+    const QByteArray file = state.range(0) == 2 ? test::make_gif(1920, 1080, specs)
+                                                : test::make_indexed_gif({1920, 1080}, palette, 0, {{QRect(0, 0, 1920, 1080), indices}});
+    for (auto _ : state) {
+        if (state.range(0) != 1) {
+            qsizetype at = 0;
+            GifDecoder decoder([&](char* buffer, std::int64_t size) -> std::int64_t {
+                const qsizetype n = std::min<qsizetype>(qsizetype(size), file.size() - at);
+                std::memcpy(buffer, file.constData() + at, std::size_t(n));
+                at += n;
+                return n;
+            });
+            decoder.next();
+            benchmark::DoNotOptimize(decoder.canvas());
+        } else {
+            QBuffer buffer;
+            buffer.setData(file);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "gif");
+            benchmark::DoNotOptimize(reader.read().constBits());
+        }
+    }
+    state.counters["file_kb"] = double(file.size()) / 1024;
+}
+BENCHMARK(BM_gif_decode_frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The whole overlay, one animation per process

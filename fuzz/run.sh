@@ -24,7 +24,7 @@ cmake --build "$BUILD_DIR" --target clavora_fuzz
 # Seeds: the test fixtures, the test catalogues compiled, the findings kept as regressions.
 SEEDS="$BUILD_DIR/seeds"
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS"/{config,lesson,utf8,catalogue,archive}
+mkdir -p "$SEEDS"/{config,lesson,utf8,catalogue,archive,gif}
 cp tests/data/config/* "$SEEDS/config/"
 cp tests/data/lessons/* "$SEEDS/lesson/"
 cp tests/data/archive/* "$SEEDS/archive/"
@@ -34,7 +34,7 @@ for po in tests/data/locale/*.po; do
   msgfmt -o "$SEEDS/catalogue/$code.mo" "$po"
   msgfmt --no-hash -o "$SEEDS/catalogue/$code-nohash.mo" "$po"
 done
-for kind in config lesson utf8 catalogue archive; do
+for kind in config lesson utf8 catalogue archive gif; do
   if [ -d "tests/data/fuzz/$kind" ]; then
     cp tests/data/fuzz/"$kind"/* "$SEEDS/$kind/"
   fi

@@ -53,7 +53,7 @@ AnimationWindow::AnimationWindow(QWidget* parent, AppContext* app_, const QStrin
     : QFrame(parent), app(app_), anim_name(name), _rng(rng)
 {
     // A GIF's first frame is decoded while the overlay is laid out and its caption drawn.
-    if (is_gif_file(name) && gif_supported())
+    if (is_gif_file(name))
         _loader = std::make_unique<GifLoader>(name, QSize(), GIF_HELD_BYTES, AUTO_CLOSE_MS);
     setObjectName(QStringLiteral("animation_window"));
     setAccessibleName(_("Animation de félicitations"));
@@ -227,12 +227,6 @@ void AnimationWindow::_show_message(const QString& text, int y, int size, const 
 
 void AnimationWindow::_anim_gif(const QString& path)
 {
-    if (!gif_supported()) {
-        _show_message(_("Les animations GIF demandent le module GIF de Qt 6.\n"
-                        "Installez la bibliothèque Qt 6 de votre système avec ses formats d'image."),
-                      H / 2 - 30, 12, app->color(QStringLiteral("text_dim")));
-        return;
-    }
     // The caption is on screen at once; the frames follow as they are read, scaled to the size
     // the overlay has now. Nothing the file holds past the overlay's life could show.
     if (!_loader)

@@ -1,11 +1,10 @@
 #include "ui/animations/gif_loader.h"
 
 #include "core/animations/animation_catalogue.h"
+#include "core/animations/gif_decoder.h"
 #include "ui/animations/lanczos_scaler.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QIODevice>
 
 #include <cstdlib>
 
@@ -21,32 +20,6 @@ namespace {
 
 // What a frame without a duration of its own lasts.
 constexpr int DEFAULT_FRAME_MS = 80;
-
-// The GIF file as the image reader sees it, which stops giving bytes once the reading is
-// cancelled: the decoder then gives up within one of its small reads instead of finishing a
-// large frame while the overlay waits to close.
-class CancellableFile : public QIODevice {
-public:
-    CancellableFile(const QString& path, const std::atomic<bool>& cancel) : _file(path), _cancel(cancel) {}
-
-    bool open_file()
-    {
-        return _file.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    QString file_error() const { return _file.errorString(); }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return _file.size(); }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && _file.seek(pos); }
-
-protected:
-    qint64 readData(char* data, qint64 max) override { return _cancel ? -1 : _file.read(data, max); }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QFile _file;
-    const std::atomic<bool>& _cancel;
-};
 
 // Once the first frame is out, the reading yields to the window's own thread when the processor
 // is short: a late frame stays on screen a little longer, a late paint would freeze the window.
@@ -130,11 +103,6 @@ private:
     std::vector<uchar*> _spare;
     qsizetype _bytes = 0;
 };
-
-bool gif_supported()
-{
-    return QImageReader::supportedImageFormats().contains("gif");
-}
 
 GifLoader::GifLoader(const QString& path, QSize overlay, std::int64_t budget, std::int64_t horizon_ms)
     : _path(path), _buffers(std::make_shared<FrameBuffers>()), _timeline(budget, horizon_ms), _overlay(overlay)
@@ -261,47 +229,53 @@ QSize GifLoader::_wait_for_overlay()
 
 void GifLoader::_work()
 {
-    CancellableFile file(_path, _cancel);
-    if (!file.open_file()) {
-        _fail(file.file_error());
+    QFile file(_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        _fail(file.errorString());
         return;
     }
+    // Reading stops giving bytes once the overlay closes: the decoder then gives up within one
+    // small read instead of finishing a large frame while the overlay waits.
+    const auto source = [&](char* buffer, std::int64_t size) -> std::int64_t {
+        if (_cancel)
+            return -1;
+        return file.read(buffer, size);
+    };
     for (bool first_pass = true;; first_pass = false) {
         if (!file.seek(0)) {
-            _fail(file.file_error());
+            _fail(file.errorString());
             return;
         }
-        QImageReader reader(&file, "gif");
+        GifDecoder decoder(source);
         for (int index = 0;; ++index) {
             if (!_wait_for_room())
                 return;
-            // Asking for the number of frames would read the whole file first: the file ends
-            // where no further frame can be read.
-            if (index > 0 && !reader.canRead())
-                break;
-            QImage decoded;
-            if (!reader.read(&decoded)) {
-                if (!_cancel)
-                    _fail(reader.errorString());
+            const GifDecoder::Step step = decoder.next();
+            if (_cancel)
+                return;
+            if (step == GifDecoder::Step::Error) {
+                _fail(file.error() != QFileDevice::NoError ? file.errorString() : decoder.error());
                 return;
             }
-            const int delay = reader.nextImageDelay();
+            if (step == GifDecoder::Step::End)
+                break;
             const QSize overlay = _wait_for_overlay();
             if (overlay.isEmpty())
                 return;
-            const auto [w, h] = gif_display_size(decoded.width(), decoded.height(), overlay.width(), overlay.height());
+            // The decoder's canvas, seen as a picture without a copy: it changes with the next frame,
+            // and every frame is scaled or copied out of it before that.
+            const QImage canvas(reinterpret_cast<const uchar*>(decoder.canvas()), decoder.width(), decoder.height(),
+                                qsizetype(decoder.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+            const auto [w, h] = gif_display_size(canvas.width(), canvas.height(), overlay.width(), overlay.height());
             QImage shown;
-            if (QSize(w, h) == decoded.size()) {
-                shown = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (QSize(w, h) == canvas.size()) {
+                shown = canvas.copy();
             } else {
                 shown = _buffers->make(QSize(w, h));
                 // The first frame is awaited with the caption alone on screen: both cores scale it.
-                if (!shown.isNull() && !lanczos_scale(decoded, shown, first_pass && index == 0 ? 2 : 1, &_cancel))
+                if (!shown.isNull() && !lanczos_scale(canvas, shown, first_pass && index == 0 ? 2 : 1, &_cancel))
                     shown = QImage();
             }
-            // The reader draws the next frame over this one: let go of it, so that it does so in
-            // place instead of copying a full frame.
-            decoded = QImage();
             if (_cancel)
                 return;
             if (shown.isNull()) {
@@ -311,6 +285,7 @@ void GifLoader::_work()
             {
                 const std::lock_guard lock(_mutex);
                 const std::int64_t bytes = shown.sizeInBytes();
+                const int delay = decoder.delay_ms();
                 _timeline.add(std::move(shown), delay > 0 ? delay : DEFAULT_FRAME_MS, bytes);
             }
             _post();

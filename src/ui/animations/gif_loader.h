@@ -86,7 +86,4 @@ private:
     std::thread _thread;
 };
 
-// Whether this build can read GIF files at all.
-bool gif_supported();
-
 } // namespace clavora
