@@ -137,7 +137,14 @@ bool GifDecoder::_read_header()
         }
         _background_index = head[11];
     }
-    _canvas.assign(std::size_t(_width) * std::size_t(_height), 0);
+    _pixels = std::size_t(_width) * std::size_t(_height);
+    _canvas.reset(static_cast<std::uint32_t*>(frame_memory(_pixels * sizeof(std::uint32_t))));
+    if (!_canvas) {
+        _fail(fill(_("ses dimensions ({width} × {height}) ne peuvent pas être affichées"),
+                   {{QStringLiteral("width"), _width}, {QStringLiteral("height"), _height}}));
+        return false;
+    }
+    std::fill_n(_canvas.get(), _pixels, 0u);
     return true;
 }
 
@@ -153,11 +160,11 @@ void GifDecoder::_dispose_previous()
         if (!_disposal_transparent && _background_index >= 0 && !_global.empty())
             background = _global[std::size_t(_background_index)];
         for (int y = a.y; y < a.y + a.h; ++y)
-            std::fill_n(_canvas.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(_width) + std::size_t(a.x)), a.w, background);
+            std::fill_n(_canvas.get() + std::size_t(y) * std::size_t(_width) + std::size_t(a.x), a.w, background);
     } else if (_disposal == 3 && _saved.size() == std::size_t(a.w) * std::size_t(a.h)) {
         for (int y = 0; y < a.h; ++y)
             std::copy_n(_saved.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(a.w)), a.w,
-                        _canvas.begin() + std::ptrdiff_t(std::size_t(a.y + y) * std::size_t(_width) + std::size_t(a.x)));
+                        _canvas.get() + std::size_t(a.y + y) * std::size_t(_width) + std::size_t(a.x));
     }
 }
 
@@ -220,7 +227,7 @@ GifDecoder::Step GifDecoder::next()
 
         _dispose_previous();
         if (_frames == 0 && _pending_transparent < 0 && _background_index >= 0 && !_global.empty())
-            std::fill(_canvas.begin(), _canvas.end(), _global[std::size_t(_background_index)]);
+            std::fill_n(_canvas.get(), _pixels, _global[std::size_t(_background_index)]);
 
         // What this frame leaves behind applies to the part of it on the canvas.
         Rect shown = area;
@@ -233,7 +240,7 @@ GifDecoder::Step GifDecoder::next()
         if (_disposal == 3 && shown.w > 0 && shown.h > 0) {
             _saved.resize(std::size_t(shown.w) * std::size_t(shown.h));
             for (int y = 0; y < shown.h; ++y)
-                std::copy_n(_canvas.begin() + std::ptrdiff_t(std::size_t(shown.y + y) * std::size_t(_width) + std::size_t(shown.x)),
+                std::copy_n(_canvas.get() + std::size_t(shown.y + y) * std::size_t(_width) + std::size_t(shown.x),
                             shown.w, _saved.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(shown.w)));
         }
 
@@ -273,7 +280,7 @@ bool GifDecoder::_draw_frame(const Rect& area, bool interlaced, const std::vecto
     std::uint32_t* line = nullptr;
     const auto start_row = [&] {
         const int y = area.y + row;
-        line = (y < _height && visible_w > 0) ? _canvas.data() + std::size_t(y) * std::size_t(_width) + std::size_t(area.x)
+        line = (y < _height && visible_w > 0) ? _canvas.get() + std::size_t(y) * std::size_t(_width) + std::size_t(area.x)
                                                : nullptr;
     };
     start_row();

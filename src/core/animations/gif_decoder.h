@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/animations/frame_memory.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace clavora {
@@ -38,7 +41,7 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     // Width × height words, row after row.
-    const std::uint32_t* canvas() const { return _canvas.data(); }
+    const std::uint32_t* canvas() const { return _canvas.get(); }
     // The last frame's own duration in milliseconds, or 0 when it gives none worth keeping (the
     // format's 0 and 1 hundredths are read as "no duration" by every browser).
     int delay_ms() const { return _delay_ms; }
@@ -72,8 +75,12 @@ private:
     bool _source_failed = false;
 
     bool _started = false, _finished = false;
+    struct FreeFrame {
+        void operator()(std::uint32_t* pixels) const { free_frame_memory(pixels); }
+    };
     int _width = 0, _height = 0;
-    std::vector<std::uint32_t> _canvas;
+    std::size_t _pixels = 0;
+    std::unique_ptr<std::uint32_t[], FreeFrame> _canvas;
     std::vector<std::uint32_t> _global;
     int _background_index = -1;  // into the global colour table
 

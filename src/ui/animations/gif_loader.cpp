@@ -1,6 +1,7 @@
 #include "ui/animations/gif_loader.h"
 
 #include "core/animations/animation_catalogue.h"
+#include "core/animations/frame_memory.h"
 #include "core/animations/gif_decoder.h"
 #include "ui/animations/lanczos_scaler.h"
 
@@ -40,7 +41,7 @@ public:
     ~FrameBuffers()
     {
         for (uchar* data : _spare)
-            std::free(data);
+            free_frame_memory(data);
     }
 
     QImage make(QSize size)
@@ -52,7 +53,7 @@ public:
             const std::lock_guard lock(_mutex);
             if (bytes != _bytes) {
                 for (uchar* spare : _spare)
-                    std::free(spare);
+                    free_frame_memory(spare);
                 _spare.clear();
                 _bytes = bytes;
             }
@@ -62,7 +63,7 @@ public:
             }
         }
         if (!data)
-            data = static_cast<uchar*>(std::malloc(std::size_t(bytes)));
+            data = static_cast<uchar*>(frame_memory(std::size_t(bytes)));
         if (!data)
             return {};
         auto* back = new Returned{shared_from_this(), data, bytes};
@@ -96,7 +97,7 @@ private:
                 return;
             }
         }
-        std::free(data);
+        free_frame_memory(data);
     }
 
     std::mutex _mutex;
