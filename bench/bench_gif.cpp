@@ -18,7 +18,7 @@
 #include "ui/common/display_list_painter.h"
 #include "ui/animations/animation_window.h"
 #include "ui/animations/gif_loader.h"
-#include "ui/animations/lanczos_scaler.h"
+#include "ui/common/lanczos_scaler.h"
 #include "ui/common/logo_image.h"
 
 #include <benchmark/benchmark.h>
@@ -127,14 +127,6 @@ void BM_gif_scale_frame(benchmark::State& state)
 }
 BENCHMARK(BM_gif_scale_frame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_gif_scale_frame_pixman(benchmark::State& state)
-{
-    const QImage frame = noisy_frame();
-    const auto [w, h] = gif_display_size(frame.width(), frame.height(), 1920, 1080);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scale_lanczos(frame, QSize(w, h)).constBits());
-}
-BENCHMARK(BM_gif_scale_frame_pixman)->Unit(benchmark::kMillisecond);
 
 // Reading one full-HD frame of 256 colours (smooth bands and noise, as a photograph gives an
 // encoder): our decoder (0) and the toolkit's reader it replaced (1).

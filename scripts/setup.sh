@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
   qt6-translations-l10n
-  libsqlite3-dev nlohmann-json3-dev libboost-locale-dev gettext libpixman-1-dev libfontconfig-dev
+  libsqlite3-dev nlohmann-json3-dev libboost-locale-dev gettext libfontconfig-dev
   libbenchmark-dev
   libxkbcommon-dev libxkbregistry-dev xkb-data libx11-data libxcb1-dev
   clang libclang-rt-dev

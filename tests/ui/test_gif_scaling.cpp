@@ -1,5 +1,4 @@
-#include "ui/animations/lanczos_scaler.h"
-#include "ui/common/logo_image.h"
+#include "ui/common/lanczos_scaler.h"
 
 #include <QTest>
 
@@ -147,21 +146,6 @@ private slots:
         const QImage alone = lanczos_scaled(picture, QSize(270, 630), 1);
         for (int threads : {2, 3, 8})
             QCOMPARE(lanczos_scaled(picture, QSize(270, 630), threads), alone);
-    }
-
-    void a_smooth_picture_stays_as_the_overlay_showed_it_before()
-    {
-        // The overlay used to scale with pixman: same kernel, same pixel centres, same edges.
-        // Near hard edges pixman stands apart from the plain formula (it clamps and rounds to
-        // bytes between its two passes and quantises the kernel's phase); on smooth content
-        // the two agree.
-        QImage picture(192, 108, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(x, (x * y) / 100 % 256, 128 + int(100 * std::sin(x / 9.0 + y / 7.0))));
-        const QImage before = scale_lanczos(picture, QSize(174, 98));
-        const QImage now = lanczos_scaled(picture, QSize(174, 98));
-        QVERIFY2(largest_difference(before, now) <= 2, qPrintable(QString::number(largest_difference(before, now))));
     }
 
     void nothing_to_scale_gives_no_picture()

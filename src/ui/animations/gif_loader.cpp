@@ -3,7 +3,7 @@
 #include "core/animations/animation_catalogue.h"
 #include "core/animations/frame_memory.h"
 #include "core/animations/gif_decoder.h"
-#include "ui/animations/lanczos_scaler.h"
+#include "ui/common/lanczos_scaler.h"
 
 #include <QFile>
 

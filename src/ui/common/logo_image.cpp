@@ -1,104 +1,17 @@
 #include "ui/common/logo_image.h"
 
+#include "ui/common/lanczos_scaler.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
-#include <pixman.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace clavora {
 
 namespace {
-
-struct PixmanImageDeleter {
-    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
-
-PixmanImage wrap(QImage& image)
-{
-    return PixmanImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
-                                                reinterpret_cast<uint32_t*>(image.bits()),
-                                                static_cast<int>(image.bytesPerLine())));
-}
-
-// Shrinking widens the Lanczos window over the source (sample kernel); enlarging interpolates
-// with it (reconstruction kernel). An axis left as it is gets a one-pixel box: IMPULSE on both
-// kernels would leave a filter of width zero and a transparent picture.
-void kernels_for(double factor, pixman_kernel_t& reconstruct, pixman_kernel_t& sample)
-{
-    if (factor == 1.0) {
-        reconstruct = PIXMAN_KERNEL_IMPULSE;
-        sample = PIXMAN_KERNEL_BOX;
-    } else if (factor > 1.0) {
-        reconstruct = PIXMAN_KERNEL_IMPULSE;
-        sample = PIXMAN_KERNEL_LANCZOS3;
-    } else {
-        reconstruct = PIXMAN_KERNEL_LANCZOS3;
-        sample = PIXMAN_KERNEL_IMPULSE;
-    }
-}
-
-// One resampling pass; `source` is premultiplied ARGB and only one axis changes size.
-QImage scale_pass(const QImage& source, QSize size)
-{
-    QImage src = source;  // pixman wants writable bits; this detaches only the local copy
-    QImage dst(size, QImage::Format_ARGB32_Premultiplied);
-    if (dst.isNull())
-        throw LogoError("cannot allocate the scaled image");
-    dst.fill(Qt::transparent);
-
-    PixmanImage s = wrap(src);
-    PixmanImage d = wrap(dst);
-    if (!s || !d)
-        throw LogoError("pixman cannot take the image");
-
-    const double fx = double(src.width()) / size.width();
-    const double fy = double(src.height()) / size.height();
-    pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, pixman_double_to_fixed(fx), pixman_double_to_fixed(fy));
-    if (!pixman_image_set_transform(s.get(), &transform))
-        throw LogoError("pixman refused the scale");
-
-    pixman_kernel_t rx, sx, ry, sy;
-    kernels_for(fx, rx, sx);
-    kernels_for(fy, ry, sy);
-    int n_params = 0;
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &n_params, pixman_double_to_fixed(fx), pixman_double_to_fixed(fy), rx, ry, sx, sy, 4, 4);
-    if (!params)
-        throw LogoError("pixman cannot build the Lanczos filter");
-    const bool filter_ok =
-        pixman_image_set_filter(s.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n_params);
-    std::free(params);
-    if (!filter_ok)
-        throw LogoError("pixman refused the Lanczos filter");
-    // Edge pixels continue outwards, so the border does not fade into transparency.
-    pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);
-
-    pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, 0, 0,
-                             size.width(), size.height());
-    return dst;
-}
-
-// Lanczos overshoots near sharp edges; a colour channel above alpha is not a valid
-// premultiplied pixel and would overflow when composited.
-void clamp_premultiplied(QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            const int a = qAlpha(p);
-            line[x] = qRgba(std::min(qRed(p), a), std::min(qGreen(p), a), std::min(qBlue(p), a), a);
-        }
-    }
-}
 
 QImage read_image(const QString& path)
 {
@@ -128,13 +41,10 @@ QImage scale_lanczos(const QImage& source, QSize size)
 {
     if (source.isNull() || size.isEmpty())
         throw LogoError("empty image");
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.width() != size.width())
-        image = scale_pass(image, {size.width(), image.height()});
-    if (image.height() != size.height())
-        image = scale_pass(image, size);
-    clamp_premultiplied(image);
-    return image;
+    QImage scaled = lanczos_scaled(source, size);
+    if (scaled.isNull())
+        throw LogoError("cannot allocate the scaled image");
+    return scaled;
 }
 
 QImage composite_over(const QImage& image, const QColor& background)

@@ -25,8 +25,8 @@ public:
 // Size of the logo scaled to `width`, height in proportion (rounded down, at least 1).
 QSize logo_size(QSize source, int width = LOGO_WIDTH);
 
-// Lanczos-3 resampling to exactly `size`, one pass per axis. Result is premultiplied ARGB.
-// Throws LogoError when the image library cannot do it (empty image, size out of range).
+// Lanczos-3 resampling to exactly `size` (see lanczos_scaler.h). Result is premultiplied ARGB.
+// Throws LogoError when it cannot be done (empty image or size, no memory for the result).
 QImage scale_lanczos(const QImage& source, QSize size);
 
 // The image laid over an opaque background of colour `background`, its alpha as the mask.

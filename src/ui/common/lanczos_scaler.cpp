@@ -1,4 +1,4 @@
-#include "ui/animations/lanczos_scaler.h"
+#include "ui/common/lanczos_scaler.h"
 
 #include <algorithm>
 #include <cmath>
