@@ -16,32 +16,44 @@ void put16(QByteArray& out, int v)
     out.append(char((v >> 8) & 0xff));
 }
 
-// LZW codes one bit wider than the colour indices, a clear code after every two pixels so the
-// code size never grows.
-QByteArray pixel_codes(int pixel_count, int colour_index, int min_code_size)
-{
-    const int clear = 1 << min_code_size, end = clear + 1, code_bits = min_code_size + 1;
+// LZW codes packed into bytes, least significant bit first.
+struct CodeWriter {
     QByteArray bytes;
     unsigned buffer = 0;
     int bits = 0;
-    auto put_code = [&](int code) {
+
+    void put(int code, int width)
+    {
         buffer |= unsigned(code) << bits;
-        bits += code_bits;
+        bits += width;
         while (bits >= 8) {
             bytes.append(char(buffer & 0xff));
             buffer >>= 8;
             bits -= 8;
         }
-    };
+    }
+    QByteArray finish()
+    {
+        if (bits > 0)
+            bytes.append(char(buffer & 0xff));
+        bits = 0;
+        return bytes;
+    }
+};
+
+// LZW codes one bit wider than the colour indices, a clear code after every two pixels so the
+// code size never grows.
+QByteArray pixel_codes(int pixel_count, int colour_index, int min_code_size)
+{
+    const int clear = 1 << min_code_size, end = clear + 1, code_bits = min_code_size + 1;
+    CodeWriter codes;
     for (int i = 0; i < pixel_count; ++i) {
         if (i % 2 == 0)
-            put_code(clear);
-        put_code(colour_index);
+            codes.put(clear, code_bits);
+        codes.put(colour_index, code_bits);
     }
-    put_code(end);
-    if (bits > 0)
-        bytes.append(char(buffer & 0xff));
-    return bytes;
+    codes.put(end, code_bits);
+    return codes.finish();
 }
 
 int table_bits_for(qsizetype colours)
@@ -68,19 +80,10 @@ void put_table(QByteArray& out, QList<QColor> palette, int bits)
 QByteArray lzw(const QByteArray& indices, int min_code_size)
 {
     const int clear = 1 << min_code_size, end = clear + 1;
-    QByteArray bytes;
-    unsigned buffer = 0;
-    int bits = 0, code_bits = min_code_size + 1, next = clear + 2;
+    CodeWriter codes;
+    int code_bits = min_code_size + 1, next = clear + 2;
     QHash<quint32, int> table;
-    auto put_code = [&](int code) {
-        buffer |= unsigned(code) << bits;
-        bits += code_bits;
-        while (bits >= 8) {
-            bytes.append(char(buffer & 0xff));
-            buffer >>= 8;
-            bits -= 8;
-        }
-    };
+    const auto put_code = [&](int code) { codes.put(code, code_bits); };
     put_code(clear);
     int current = -1;
     for (const char c : indices) {
@@ -111,9 +114,7 @@ QByteArray lzw(const QByteArray& indices, int min_code_size)
     if (current >= 0)
         put_code(current);
     put_code(end);
-    if (bits > 0)
-        bytes.append(char(buffer & 0xff));
-    return bytes;
+    return codes.finish();
 }
 
 void put_blocks(QByteArray& out, const QByteArray& data)
@@ -185,19 +186,11 @@ QByteArray make_gif(int width, int height, const QList<GifFrame>& frames)
     if (palette.size() > 256)
         return {};
     // The colour table holds 2^bits entries, at least 4 (the smallest code size LZW allows is 2).
-    int table_bits = 2;
-    while ((1 << table_bits) < palette.size())
-        ++table_bits;
-    while (palette.size() < (1 << table_bits))
-        palette << Qt::black;
+    const int table_bits = std::max(2, table_bits_for(palette.size()));
     out.append(char(0xf0 | (table_bits - 1)));  // global colour table
     out.append(char(0));
     out.append(char(0));
-    for (const QColor& c : palette) {
-        out.append(char(c.red()));
-        out.append(char(c.green()));
-        out.append(char(c.blue()));
-    }
+    put_table(out, palette, table_bits);
     // Loop for ever.
     out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
     for (const GifFrame& f : frames) {
