@@ -48,9 +48,7 @@ const QStringList SettingsPage::FONT_FAMILIES = {
     QStringLiteral("Monospace"),      QStringLiteral("Ubuntu Mono"),
 };
 
-namespace {
-
-QHBoxLayout* body_row(QFrame* body, int padx, int pady)
+QHBoxLayout* SettingsPage::_body_row(QFrame* body, int padx, int pady)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(padx, pady, padx, pady);
@@ -59,15 +57,11 @@ QHBoxLayout* body_row(QFrame* body, int padx, int pady)
     return row;
 }
 
-// Shows the entry whose text or data equals `value`; a value the list does not hold is still
-// shown, greyed as a placeholder, the way it is stored.
-void select_or_show(QComboBox* combo, int index, const QString& shown)
+void SettingsPage::_select_or_show(QComboBox* combo, int index, const QString& shown)
 {
     combo->setPlaceholderText(index < 0 ? shown : QString());
     combo->setCurrentIndex(index);
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Scrolling
@@ -208,7 +202,7 @@ QCheckBox* SettingsPage::_check(QWidget* parent, const QString& text, bool check
 void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("⌨  ") + _("Disposition du clavier"));
-    QHBoxLayout* row = body_row(body, 15, 8);
+    QHBoxLayout* row = _body_row(body, 15, 8);
     const QColor text = app->color(QStringLiteral("text"));
     const QColor surface = app->color(QStringLiteral("surface"));
     auto* label = make_label(body, _("Type de clavier :"), ui_font(app, 11), text, surface);
@@ -233,7 +227,7 @@ void SettingsPage::_build_keyboard(QVBoxLayout* column_layout)
 void SettingsPage::_build_language(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("🌐  ") + _("Langue"));
-    QHBoxLayout* row = body_row(body, 15, 8);
+    QHBoxLayout* row = _body_row(body, 15, 8);
     auto* label = make_label(body, _("Langue de l'interface :"), ui_font(app, 11),
                              app->color(QStringLiteral("text")), app->color(QStringLiteral("surface")));
     row->addWidget(label);
@@ -285,7 +279,7 @@ void SettingsPage::_build_font(QVBoxLayout* column_layout)
     font_var->setAccessibleName(family_label->text());
     family_label->setBuddy(font_var);
     const QString family = read_setting(app, keys::font_family);
-    select_or_show(font_var, font_var->findData(family), family);
+    _select_or_show(font_var, font_var->findData(family), family);
     family_row->addWidget(font_var);
 
     QHBoxLayout* size_row = group(15);
@@ -334,7 +328,7 @@ void SettingsPage::_build_options(QVBoxLayout* column_layout)
 void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("🎨  ") + _("Apparence de l'exercice"));
-    QHBoxLayout* row = body_row(body, 15, 8);
+    QHBoxLayout* row = _body_row(body, 15, 8);
     exercise_btn = new FlatButton(body, {.text = QStringLiteral("🖌️  ") + _("Couleurs et police de l'exercice…"),
                                          .command = [this] { open_exercise_config(); },
                                          .bg = app->color(QStringLiteral("surface2")),
@@ -348,7 +342,7 @@ void SettingsPage::_build_exercise(QVBoxLayout* column_layout)
     high_contrast_var->setObjectName(QStringLiteral("high_contrast"));
     disconnect(high_contrast_var, &QCheckBox::clicked, this, nullptr);
     connect(high_contrast_var, &QCheckBox::clicked, this, [this] { on_high_contrast_change(); });
-    QHBoxLayout* contrast_row = body_row(body, 15, 8);
+    QHBoxLayout* contrast_row = _body_row(body, 15, 8);
     contrast_row->addWidget(high_contrast_var);
     contrast_row->addStretch(1);
 }
@@ -367,78 +361,10 @@ void SettingsPage::on_high_contrast_change()
     app->reload_ui();
 }
 
-void SettingsPage::_build_congrats(QVBoxLayout* column_layout)
-{
-    QFrame* body = _settings_section(column_layout, QStringLiteral("🎉  ") + _("Félicitations"));
-    const QColor text = app->color(QStringLiteral("text"));
-    const QColor surface = app->color(QStringLiteral("surface"));
-    const QColor surface2 = app->color(QStringLiteral("surface2"));
-
-    QHBoxLayout* check_row = body_row(body, 15, 5);
-    congrats_var = _check(body, _("Afficher une animation à la fin de la leçon"),
-                          read_setting(app, keys::show_congrats));
-    check_row->addWidget(congrats_var);
-    check_row->addStretch(1);
-
-    QHBoxLayout* anim_row = body_row(body, 15, 5);
-    auto* anim_label = make_label(body, _("Animation :"), ui_font(app, 11), text, surface);
-    anim_row->addWidget(anim_label);
-    anim_combo = _combo(body, 22, 11);
-    anim_combo->setAccessibleName(anim_label->text());
-    anim_label->setBuddy(anim_combo);
-    anim_row->addWidget(anim_combo);
-    test_anim_btn = new FlatButton(body, {.text = QStringLiteral("▶  ") + _("Tester"),
-                                          .command = [this] { test_animation(); },
-                                          .bg = surface2,
-                                          .fg = text,
-                                          .font = ui_font(app, 10),
-                                          .padx = 8,
-                                          .pady = 3});
-    anim_row->addWidget(test_anim_btn);
-    anim_row->addStretch(1);
-
-    QHBoxLayout* dir_row = body_row(body, 15, 5);
-    auto* dir_label = make_label(body, _("Dossier GIF perso :"), ui_font(app, 11), text, surface);
-    dir_row->addWidget(dir_label);
-    anim_dir_var = new QLineEdit(read_setting(app, keys::custom_anim_dir), body);
-    anim_dir_var->setFont(ui_font(app, 10));
-    anim_dir_var->setFrame(false);
-    anim_dir_var->setMinimumWidth(QFontMetrics(anim_dir_var->font()).horizontalAdvance(QLatin1Char('0')) * 24);
-    QPalette pal = anim_dir_var->palette();
-    pal.setColor(QPalette::Base, surface2);
-    pal.setColor(QPalette::Text, text);
-    anim_dir_var->setPalette(pal);
-    anim_dir_var->setAccessibleName(dir_label->text());
-    dir_label->setBuddy(anim_dir_var);
-    dir_row->addWidget(anim_dir_var);
-    browse_btn = new FlatButton(body, {.text = QStringLiteral("📁"),
-                                       .command = [this] { browse_anim_dir(); },
-                                       .bg = surface2,
-                                       .fg = text,
-                                       .font = ui_font(app, 10),
-                                       .padx = 6,
-                                       .pady = 3});
-    browse_btn->setAccessibleName(_("Choisir le dossier d'animations GIF"));
-    dir_row->addWidget(browse_btn);
-    dir_row->addStretch(1);
-    static_cast<QVBoxLayout*>(body->layout())->addSpacing(3);
-
-    _anim_choices = get_animation_list(_anim_dir());
-    const QString stored = read_setting(app, keys::congrats_anim);
-    QString shown = _anim_choices.empty() ? QString() : _anim_choices.front().second;
-    for (const auto& [key, label] : _anim_choices)
-        if (key == stored) {
-            shown = label;
-            break;
-        }
-    _fill_anim_combo(shown);
-    connect(anim_combo, &QComboBox::activated, this, [this] { save_options(); });
-}
-
 void SettingsPage::_build_data(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("🗄️  ") + _("Données"));
-    QHBoxLayout* row = body_row(body, 15, 8);
+    QHBoxLayout* row = _body_row(body, 15, 8);
     row->addWidget(make_label(body, _("Supprimer toutes les données de progression :"), ui_font(app, 11),
                               app->color(QStringLiteral("text")), app->color(QStringLiteral("surface"))));
     clear_db_btn = new FlatButton(body, {.text = QStringLiteral("🗑  ") + _("Vider la base de données"),
@@ -457,7 +383,7 @@ void SettingsPage::_build_data(QVBoxLayout* column_layout)
 void SettingsPage::_build_import(QVBoxLayout* column_layout)
 {
     QFrame* body = _settings_section(column_layout, QStringLiteral("📁  ") + _("Importer des leçons"));
-    QHBoxLayout* row = body_row(body, 15, 8);
+    QHBoxLayout* row = _body_row(body, 15, 8);
     import_btn = new FlatButton(body, {.text = QStringLiteral("📂  ") + _("Importer un fichier .txt"),
                                        .command = [this] { import_lesson(); },
                                        .bg = app->color(QStringLiteral("surface2")),
@@ -524,38 +450,6 @@ void SettingsPage::_apply_font_recursive(QWidget* widget)
             _apply_font_recursive(child_widget);
 }
 
-QString SettingsPage::_anim_label_to_key(const QString& label) const
-{
-    for (const auto& [key, choice] : _anim_choices)
-        if (choice == label)
-            return key;
-    return QString::fromUtf8(keys::congrats_anim.def);
-}
-
-QString SettingsPage::anim_label() const
-{
-    return anim_combo->currentIndex() >= 0 ? anim_combo->currentText() : anim_combo->placeholderText();
-}
-
-std::optional<QString> SettingsPage::_anim_dir() const
-{
-    const QString dir = anim_dir_var->text().trimmed();
-    return dir.isEmpty() ? std::nullopt : std::optional<QString>(dir);
-}
-
-void SettingsPage::_fill_anim_combo(const QString& shown_label)
-{
-    const QSignalBlocker quiet(anim_combo);
-    anim_combo->clear();
-    int index = -1;
-    for (const auto& [key, label] : _anim_choices) {
-        if (index < 0 && label == shown_label)
-            index = anim_combo->count();
-        anim_combo->addItem(label, key);
-    }
-    select_or_show(anim_combo, index, shown_label);
-}
-
 void SettingsPage::save_options()
 {
     const QString shown = anim_label();
@@ -577,23 +471,6 @@ void SettingsPage::save_options()
 
     _anim_choices = get_animation_list(_anim_dir());
     _fill_anim_combo(shown);
-}
-
-void SettingsPage::test_animation()
-{
-    // The folder is taken as typed, stored or not.
-    app->launch_animation(app->window_widget(), _anim_label_to_key(anim_label()), _anim_dir());
-}
-
-void SettingsPage::browse_anim_dir()
-{
-    const QString folder = app->prompts->choose_folder(app->window_widget(),
-                                                       _("Choisir le dossier d'animations GIF"),
-                                                       anim_dir_var->text().trimmed());
-    if (folder.isEmpty())
-        return;
-    anim_dir_var->setText(folder);
-    save_options();
 }
 
 void SettingsPage::open_exercise_config()

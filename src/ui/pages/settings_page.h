@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -121,6 +122,11 @@ private:
     void _build_import(QVBoxLayout* column_layout);
     QComboBox* _combo(QWidget* parent, int chars, int size);
     QCheckBox* _check(QWidget* parent, const QString& text, bool checked);
+    // A row of controls added to a section's body.
+    static QHBoxLayout* _body_row(QFrame* body, int padx, int pady);
+    // Shows the entry at `index`; a value the list does not hold (index -1) is still shown,
+    // greyed as a placeholder, the way it is stored.
+    static void _select_or_show(QComboBox* combo, int index, const QString& shown);
     void _fill_anim_combo(const QString& shown_label);
     std::optional<QString> _anim_dir() const;
 };
