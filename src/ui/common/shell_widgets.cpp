@@ -3,6 +3,7 @@
 #include "ui/common/emoji_label.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,6 +37,17 @@ QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, cons
     pal.setColor(QPalette::WindowText, fg);
     label->setPalette(pal);
     return label;
+}
+
+QWidget* padded(QWidget* parent, QWidget* inner, int left, int top, int right, int bottom)
+{
+    auto* holder = new QWidget(parent);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(0);
+    inner->setParent(holder);
+    box->addWidget(inner);
+    return holder;
 }
 
 QWidget* make_separator(QWidget* parent, const QColor& color, int padx, int pady)

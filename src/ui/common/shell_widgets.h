@@ -21,6 +21,10 @@ void paint_background(QWidget* widget, const QColor& color);
 QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
                    const QColor& bg);
 
+// A widget whose only job is space around `inner`, which it takes as its child. (A label's own
+// contents margins do not survive its first polish when they exceed its size at that moment.)
+QWidget* padded(QWidget* parent, QWidget* inner, int left, int top, int right, int bottom);
+
 // A one-pixel horizontal line with `padx` / `pady` pixels of space around it.
 QWidget* make_separator(QWidget* parent, const QColor& color, int padx, int pady);
 

@@ -1,5 +1,7 @@
 #include "ui/pages/lesson_selector.h"
 
+#include "ui/common/shell_widgets.h"
+
 #include "core/drill/drill.h"
 #include "core/random.h"
 
@@ -40,38 +42,12 @@ QFont font_of(const AppContext* app, int size, bool bold = false)
     return f;
 }
 
-void paint_background(QWidget* w, const QColor& background)
+// Lesson names and descriptions are the learner's own text: shown as typed, never as markup.
+QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg, const QColor& bg)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, background);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& fg,
-                   const QColor& bg)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, fg);
-    pal.setColor(QPalette::Window, bg);
-    label->setPalette(pal);
-    label->setAutoFillBackground(true);
+    QLabel* label = make_label(parent, text, font, fg, bg);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-// A widget inside a frame that gives it the padding the page asks for.
-QWidget* padded(QWidget* parent, QWidget* inner, int padx, int pady)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(padx, pady, padx, pady);
-    layout->setSpacing(0);
-    inner->setParent(box);
-    layout->addWidget(inner);
-    return box;
 }
 
 } // namespace
@@ -134,7 +110,7 @@ QWidget* LessonSelector::_build_header()
     layout->setContentsMargins(40, 20, 40, 10);
     _header_box = layout;
     // The icon goes in front of the translated word, never into the catalogue.
-    auto* title = make_label(header, QStringLiteral("📚  ") + _("Leçons"),
+    auto* title = plain_label(header, QStringLiteral("📚  ") + _("Leçons"),
                              font_of(app, 22, true), app->color(QStringLiteral("text")), bg);
     layout->addWidget(title);
     layout->addStretch(1);
@@ -155,9 +131,9 @@ QFrame* LessonSelector::_build_list_panel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* order_lbl = make_label(nullptr, _("Ordre suggéré"), font_of(app, 10),
+    auto* order_lbl = plain_label(nullptr, _("Ordre suggéré"), font_of(app, 10),
                                  app->color(QStringLiteral("text_dim")), surface);
-    layout->addWidget(padded(pane, order_lbl, 10, 5));
+    layout->addWidget(padded(pane, order_lbl, 10, 5, 10, 5));
 
     listbox = new QListWidget(pane);
     listbox->setAccessibleName(_("Leçons"));
@@ -212,7 +188,7 @@ QFrame* LessonSelector::_build_list_panel()
                                           .font = font_of(app, 11, true),
                                           .padx = 10,
                                           .pady = 8});
-    layout->addWidget(padded(pane, launch_btn, 10, 4));
+    layout->addWidget(padded(pane, launch_btn, 10, 4, 10, 4));
 
     drill_btn = new FlatButton(nullptr, {.text = QStringLiteral("🎯  ") + _("Exercice ciblé"),
                                          .command = [this] { start_drill(); },
@@ -223,7 +199,7 @@ QFrame* LessonSelector::_build_list_panel()
                                          .pady = 6});
     drill_btn->setToolTip(_("Un exercice de mots sur vos touches les plus faibles"));
     drill_btn->setAccessibleName(_("Exercice ciblé"));
-    layout->addWidget(padded(pane, drill_btn, 10, 4));
+    layout->addWidget(padded(pane, drill_btn, 10, 4, 10, 4));
 
     cascade_btn = new FlatButton(nullptr, {.text = QStringLiteral("🌧  ") + _("Cascade"),
                                            .command = [this] { _send_to_cascade(); },
@@ -232,7 +208,7 @@ QFrame* LessonSelector::_build_list_panel()
                                            .font = font_of(app, 11),
                                            .padx = 10,
                                            .pady = 6});
-    layout->addWidget(padded(pane, cascade_btn, 10, 4));
+    layout->addWidget(padded(pane, cascade_btn, 10, 4, 10, 4));
     return pane;
 }
 
@@ -250,9 +226,9 @@ QFrame* LessonSelector::_build_info_panel(QWidget* parent)
     layout->setContentsMargins(10, 0, 0, 0);
     layout->setSpacing(0);
 
-    info_name = make_label(info, QString(), font_of(app, 11, true), app->color(QStringLiteral("text")), surface2);
-    info_desc = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("text_dim")), surface2);
-    info_stats = make_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("accent2")), surface2);
+    info_name = plain_label(info, QString(), font_of(app, 11, true), app->color(QStringLiteral("text")), surface2);
+    info_desc = plain_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("text_dim")), surface2);
+    info_stats = plain_label(info, QString(), font_of(app, 9), app->color(QStringLiteral("accent2")), surface2);
     for (QLabel* label : {info_name, info_desc, info_stats}) {
         label->setWordWrap(true);
         label->setMaximumWidth(INFO_WRAP);
