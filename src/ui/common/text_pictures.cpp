@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,10 +16,34 @@ namespace {
 // The callers measure a handful of icons in a handful of fonts; the bound only guards against a
 // caller that would pass arbitrary text.
 constexpr qsizetype MAX_EXTENTS = 4096;
+// Pictures kept: every emoji of every page, and the lesson names on show, many times over. Past
+// it they are all let go and drawn again as they are asked for.
+constexpr qint64 MAX_PICTURE_BYTES = qint64(16) << 20;
 
-QString key_of(const QString& text, const QFont& font)
+// Looked up at every paint of every label with an emoji: compared as they are, not through a
+// string made of the font's description (which took more than the drawing it saved).
+struct TextKey {
+    QString text;
+    QFont font;
+    bool operator==(const TextKey& other) const { return text == other.text && font == other.font; }
+};
+size_t qHash(const TextKey& key, size_t seed = 0)
 {
-    return font.key() + QChar(0x1f) + text;
+    return qHashMulti(seed, key.text, key.font);
+}
+
+struct PictureKey {
+    TextKey text;
+    QRgb colour = 0;
+    qreal dpr = 1;
+    bool operator==(const PictureKey& other) const
+    {
+        return text == other.text && colour == other.colour && dpr == other.dpr;
+    }
+};
+size_t qHash(const PictureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.colour, key.dpr);
 }
 
 struct Extent {
@@ -31,8 +54,8 @@ struct Extent {
 
 const Extent& extent_of(const QString& text, const QFont& font)
 {
-    static QHash<QString, Extent> extents;
-    const QString key = key_of(text, font);
+    static QHash<TextKey, Extent> extents;
+    const TextKey key{text, font};
     if (const auto found = extents.constFind(key); found != extents.cend())
         return *found;
     if (extents.size() >= MAX_EXTENTS)
@@ -71,10 +94,12 @@ qreal text_advance(const QString& text, const QFont& font)
 
 QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr)
 {
-    const QString key = QStringLiteral("clavora-text:%1:%2:%3").arg(color.rgba()).arg(dpr).arg(key_of(text, font));
+    static QHash<PictureKey, QPixmap> pictures;
+    static qint64 held = 0;
+    const PictureKey key{{text, font}, color.rgba(), dpr};
+    if (const auto found = pictures.constFind(key); found != pictures.cend())
+        return *found;
     QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
     const QSize extent = text_extent(text, font);
     picture = QPixmap(QSize(int(std::ceil(extent.width() * dpr)), int(std::ceil(extent.height() * dpr))).expandedTo({1, 1}));
     picture.setDevicePixelRatio(dpr);
@@ -85,7 +110,13 @@ QPixmap text_picture(const QString& text, const QFont& font, const QColor& color
         painter.setPen(color);
         painter.drawText(QRect(QPoint(0, 0), extent), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
-    QPixmapCache::insert(key, picture);
+    const qint64 bytes = qint64(picture.width()) * picture.height() * 4;
+    if (held + bytes > MAX_PICTURE_BYTES) {
+        pictures.clear();
+        held = 0;
+    }
+    pictures.insert(key, picture);
+    held += bytes;
     return picture;
 }
 

@@ -24,7 +24,7 @@ qreal text_advance(const QString& text, const QFont& font);
 
 // `text` drawn in `font` and `color` on a transparent picture of `text_extent` (in device
 // independent pixels) at the device pixel ratio `dpr`; one picture per text, font, colour and
-// ratio, kept in the application's pixmap cache.
+// ratio, kept (within 16 MB of pictures) and given again.
 QPixmap text_picture(const QString& text, const QFont& font, const QColor& color, qreal dpr);
 
 // Whether `text` holds a character the colour emoji font draws (pictographs, symbols given the
