@@ -52,10 +52,10 @@ const EmojiLabel::Pieces* EmojiLabel::_pieces_now() const
             for (Piece& piece : _pieces.list) {
                 if (piece.emoji) {
                     const int height = text_extent(piece.text, _font).height();
-                    const int baseline = text_baseline(piece.text, _font);
+                    piece.baseline = text_baseline(piece.text, _font);
                     piece.advance = text_advance(piece.text, _font);
-                    _pieces.ascent = std::max(_pieces.ascent, baseline);
-                    _pieces.descent = std::max(_pieces.descent, height - baseline);
+                    _pieces.ascent = std::max(_pieces.ascent, piece.baseline);
+                    _pieces.descent = std::max(_pieces.descent, height - piece.baseline);
                 } else {
                     piece.advance = fm.horizontalAdvance(piece.text);
                 }
@@ -115,7 +115,7 @@ void EmojiLabel::paintEvent(QPaintEvent* event)
     qreal at = x;
     for (const Piece& piece : pieces->list) {
         if (piece.emoji)
-            painter.drawPixmap(int(std::lround(at)), baseline - text_baseline(piece.text, _font),
+            painter.drawPixmap(int(std::lround(at)), baseline - piece.baseline,
                                text_picture(piece.text, _font, pen, dpr));
         else
             painter.drawText(QPointF(at, baseline), piece.text);

@@ -32,6 +32,7 @@ private:
         QString text;
         bool emoji = false;
         qreal advance = 0;
+        int baseline = 0;  // of an emoji's picture, from its top
     };
     struct Pieces {
         std::vector<Piece> list;
